@@ -1,0 +1,151 @@
+// One frame of the program: clock, banks, the capture state machine, the scene pass, the
+// screens on top, the fade pulses and the exit fade that ends the process.
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cmath>
+
+#include "app/frame_pipeline.h"
+#include "app/shell.h"
+#include "app/singletons.h"
+#include "core/platform.h"
+#include "core/random.h"
+#include "effects/blend_modes.h"
+#include "effects/splinter_effect.h"
+#include "text/app_log.h"
+
+namespace {
+// A window folded to no height still gets a usable aspect.
+float windowAspect() {
+    const int h = screen.height > 0 ? screen.height : 1;
+    return static_cast<float>(screen.width) / static_cast<float>(h);
+}
+
+void randomScreenClearFlip() {
+    const float now = frameClock.now;
+    if (!prefs.randomScreenClear || !(now > lastClearCheck + 2.0)) return;
+    const double r = random(1);
+    if (r < 10 * frameClock.delta) {
+        if (prefs.screenClear && now > lastClearOff + 20.0) {
+            lastClearOff = now;
+            prefs.screenClear = 0;
+        }
+    } else if (prefs.screenClear == 0) {
+        prefs.screenClear = 1;
+    }
+    lastClearCheck = now;
+}
+
+void fadePulse() {
+    const float raw = frameClock.rawSeconds;
+    if (raw > pulseStart && raw < pulseStart + 2)
+        screen.drawFade(1 - std::fabs(raw - pulseStart - 1));
+    if (pulseStart + 2 < raw) pulseStart = nextPulseStart;
+}
+
+// Returns true when the exit fade has ended the process (the test platform returns).
+bool exitFade() {
+    if (exitStartTime == 0) return false;
+    screen.setClearColor(0, 0, 0);
+    const float elapsed = frameClock.now - exitStartTime;
+    if (elapsed >= 2) {
+        shutdownProgram();
+        logLine("Destroying window...");
+        platform.destroyWindow(windowId);
+        logLine("Fin\n");
+        platform.exitProcess(0);
+        return true;
+    }
+    screen.drawFade(elapsed / 2);
+    return false;
+}
+} // namespace
+
+void runFrame() {
+    const float aspect = windowAspect();
+    frameClock.update();
+    if (random(1) < 0.01) seedRandom(static_cast<uint32_t>(frameClock.rawMillis));
+
+    if (!prefs.paused) wanderBank.advance(frameClock.delta, prefs.moveSpeed);
+    orbitBank.advance(frameClock.delta, prefs.rotateSpeed);
+    textBank.advance(frameClock.delta, 1.0f);
+
+    fpsClock.tick();
+    fpsClock.position[0] = static_cast<float>(screen.width - 100);
+    fpsClock.position[1] = static_cast<float>(screen.height - 20);
+    statusLabel.position[1] = static_cast<float>(screen.height - 20);
+
+    applyPolygonMode(prefs);
+
+    if (captureState == CaptureRequested) captureState = CaptureNow;
+    if (captureState == CaptureNow) {
+        captureToSplinter();
+        runSplinter(0, splinterTexture, screen, frameClock, prefs, captureState, skipPhase,
+                    skipDirection);
+    }
+
+    camera.fov = prefs.fov;
+    randomScreenClearFlip();
+
+    scenePass(aspect);
+
+    if (helpShown) drawHelpScreen();
+    if (prefs.fpsClock) fpsClock.show();
+    pollGlError();
+
+    fadePulse();
+    if (exitFade()) return;
+
+    keyState.key = 0;
+    keyState.specialKey = 0;
+    mouseState.endFrame();
+    if (captureState == CaptureNow) captureState = SplinterShowing;
+}
+
+void preparePicture() {
+    const int letterbox = clampedLetterbox(prefs);
+    if (letterbox != 0) {
+        screen.setLetterbox(0);
+        screen.applyViewport();
+        screen.setOrtho();
+        screen.setLetterbox(letterbox);
+        screen.drawBars();
+    }
+    if (screen.takeClearRequest()) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(screen.clearColor[0], screen.clearColor[1], screen.clearColor[2], 1);
+    }
+    screen.setLetterbox(letterbox);
+    screen.applyViewport();
+    screen.setOrtho();
+    if (prefs.screenClear == 0 && prefs.fade < 1)
+        screen.drawFade(prefs.fade * frameClock.delta * 40);
+    screen.clear();
+}
+
+void scenePass(float aspect) {
+    preparePicture();
+
+    if (captureState == SplinterShowing) {
+        glViewport(0, 0, screen.width, screen.height);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(90, aspect, 0.1, 100);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        gluLookAt(0, 0, 0.5, 0, 0, 0, 0, 1, 0);
+        runSplinter(1, splinterTexture, screen, frameClock, prefs, captureState, skipPhase,
+                    skipDirection);
+    }
+
+    screen.setPerspective(aspect);
+    cameraPass();
+    applyPolygonMode(prefs);
+    sceneDraw();
+
+    screen.setLetterbox(0);
+    screen.applyViewport();
+    screen.setOrtho();
+    overlayPass();
+}

@@ -1,0 +1,510 @@
+// Key and mouse commands: the character-key table, the special-key table, the common tail
+// with its own table, the popup toggle and the three option labels.
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "app/shell.h"
+#include "app/singletons.h"
+#include "core/platform.h"
+#include "effects/blend_modes.h"
+
+namespace {
+
+constexpr int KeyEscape = 27;
+constexpr int KeyBackquote = 96;
+constexpr int KeyDelete = 127;
+
+// A setting scaled by a fixed factor; the product is kept in single precision.
+struct ScaleRow {
+    int key;
+    float Prefs::*member;
+    float factor;
+    const char* format;
+};
+
+const ScaleRow characterScales[] = {
+    {'-', &Prefs::rotateSpeed, 0.9f, "Rotate Speed: %4.2f"},
+    {'=', &Prefs::rotateSpeed, 1.111111f, "Rotate Speed: %4.2f"},
+    {'_', &Prefs::moveSpeed, 0.9f, "Movement Speed: %4.2f"},
+    {'+', &Prefs::moveSpeed, 1.111111f, "Movement Speed: %4.2f"},
+    {'[', &Prefs::objectSize, 0.95f, "Object Size: %4.2f"},
+    {']', &Prefs::objectSize, 1.055555f, "Object Size: %4.2f"},
+};
+
+const ScaleRow specialScales[] = {
+    {KeyPageUp, &Prefs::mainSpeed, 1.05263f, "Page: %4.2f"},
+    {KeyPageDown, &Prefs::mainSpeed, 0.95f, "Page: %4.2f"},
+    {KeyHome, &Prefs::lightmapNoise, 1.05263f, "Home/End: %4.2f"},
+    {KeyEnd, &Prefs::lightmapNoise, 0.95f, "Home/End: %4.2f"},
+    {KeyF1, &Prefs::texMagX, 0.9f, "F1/F2: %4.2f"},
+    {KeyF2, &Prefs::texMagX, 1.111111f, "F1/F2: %4.2f"},
+    {KeyF3, &Prefs::texMagY, 0.9f, "F3/F4: %4.2f"},
+    {KeyF4, &Prefs::texMagY, 1.111111f, "F3/F4: %4.2f"},
+    {KeyF9, &Prefs::vignetteSize, 0.9f, "F7/F8: %4.2f"},
+    {KeyF10, &Prefs::vignetteSize, 1.111111f, "F7/F8: %4.2f"},
+};
+
+// Arrow keys: a scale and a spin step each, no message.
+struct ArrowRow {
+    int key;
+    float Prefs::*scale;
+    float factor;
+    int32_t Prefs::*spin;
+    int step;
+};
+
+const ArrowRow arrowRows[] = {
+    {KeyLeft, &Prefs::arrowScaleH, 0.95f, &Prefs::spinHeading, -1},
+    {KeyRight, &Prefs::arrowScaleH, 1.05263f, &Prefs::spinHeading, 1},
+    {KeyUp, &Prefs::arrowScaleV, 1.05263f, &Prefs::spinPitch, -1},
+    {KeyDown, &Prefs::arrowScaleV, 0.95f, &Prefs::spinPitch, 1},
+};
+
+// On/off settings and the message for the new state (null: none).
+struct ToggleRow {
+    int key;
+    int32_t Prefs::*member;
+    const char* on;
+    const char* off;
+};
+
+const ToggleRow toggleRows[] = {
+    {'c', &Prefs::fpsClock, "Frame/Second Clock On", "Frame/Second Clock Off"},
+    {'C', &Prefs::fpsClock, "Frame/Second Clock On", "Frame/Second Clock Off"},
+    {'p', &Prefs::paused, "Pause", "Continue"},
+    {'P', &Prefs::paused, "Pause", "Continue"},
+    {'s', &Prefs::spotLights, nullptr, nullptr},
+    {'S', &Prefs::spotLights, nullptr, nullptr},
+    {'t', &Prefs::textures, "Textures On", "Textures Off"},
+    {'T', &Prefs::textures, "Textures On", "Textures Off"},
+    {'U', &Prefs::userMode, "User On, no random changes", "User Off, random changes allowed"},
+    {' ', &Prefs::screenClear, nullptr, nullptr},
+};
+
+void showPolygonMode();
+void showImage() {
+    showImageOptionLabel();
+}
+void showSource() {
+    showBlendName(0, prefs.blendFunc0, statusLabel);
+}
+void showDestination() {
+    showBlendName(1, prefs.blendFunc1, statusLabel);
+}
+
+const char* const mapNames[] = {"Map: Normal", "Map: Sphere", "Map: Object", "Map: Eye"};
+
+// A setting stepped through 0..last, wrapping at both ends; a value read from a hand-edited
+// file that lies outside the range wraps too. The message is a name per value, a format
+// of the value, or what the follow-up routine shows.
+struct CycleRow {
+    int key;
+    int32_t Prefs::*member;
+    int step;
+    int last;
+    const char* const* names;
+    const char* format;
+    void (*then)();
+};
+
+const CycleRow firstCycles[] = {
+    {'i', &Prefs::imageOption, 1, 10, nullptr, nullptr, showImage},
+    {'I', &Prefs::imageOption, 1, 10, nullptr, nullptr, showImage},
+    {'w', &Prefs::polygonMode, 1, 2, nullptr, nullptr, showPolygonMode},
+    {'W', &Prefs::polygonMode, 1, 2, nullptr, nullptr, showPolygonMode},
+};
+
+const CycleRow tailCycles[] = {
+    {'b', &Prefs::blendFunc0, 1, 8, nullptr, nullptr, showSource},
+    {'B', &Prefs::blendFunc1, 1, 7, nullptr, nullptr, showDestination},
+    {'m', &Prefs::mapMode, 1, 3, mapNames, nullptr, nullptr},
+    {'M', &Prefs::mapMode, 1, 3, mapNames, nullptr, nullptr},
+    {'n', &Prefs::diagnosticLine, 1, 14, nullptr, "n: %d", nullptr},
+    {'N', &Prefs::diagnosticLine, -1, 14, nullptr, "n: %d", nullptr},
+};
+
+const char* const polygonNames[] = {"Polygons", "Lines", "Points"};
+
+void showPolygonMode() {
+    applyPolygonMode(prefs);
+    statusLabel.setText(polygonNames[clampedPolygonMode(prefs)]);
+}
+
+const char* const cameraNames[] = {
+    "Camera 0: Auto: Random Location and Orientation",
+    "Camera 1: Manual Mouse/Arrow Key Control",
+    "Camera 2: Hold",
+    "Camera 3: Auto: Random Location w/Centered View",
+};
+
+const char* const imageOptionNames[] = {
+    "Image 0: Mona",   "Option 1: Metal",   "Option 2: Brass", "Option 3: Cloud",
+    "Option 4: Sun",   "Option 5: Soft",    "Option 6: Smoke", "Option 7: Lava",
+    "Option 8: Water", "Option 9: Nuclear", "Option 10:Bump",
+};
+
+// Lightmap bits and their words, in the order the label lists them.
+struct LightmapWord {
+    int bit;
+    const char* word;
+};
+const LightmapWord lightmapWords[] = {
+    {1, "X "}, {2, "Y "}, {4, "Z "}, {8, " Vignette "}, {16, " X-grating"}, {32, " Y-grating"},
+};
+
+// Set by "@" when the load failed, so the tail leaves the failure on the status line.
+int loadFailed = 0;
+
+template <typename Row, size_t N> const Row* findRow(const Row (&rows)[N], int key) {
+    for (const Row& r : rows)
+        if (r.key == key) return &r;
+    return nullptr;
+}
+
+void applyScale(const ScaleRow& row) {
+    float& v = prefs.*row.member;
+    v = v * row.factor;
+    statusLabel.setTextFloat(row.format, v);
+}
+
+void applyToggle(const ToggleRow& row) {
+    int32_t& v = prefs.*row.member;
+    v = v ? 0 : 1;
+    const char* message = v ? row.on : row.off;
+    if (message) statusLabel.setText(message);
+}
+
+void applyCycle(const CycleRow& row) {
+    int32_t& v = prefs.*row.member;
+    int next = (v >= 0 && v <= row.last) ? v + row.step : row.last + 1;
+    if (next > row.last) next = 0;
+    if (next < 0) next = row.last;
+    v = next;
+    if (row.names) statusLabel.setText(row.names[next]);
+    if (row.format) statusLabel.setTextInt(row.format, next);
+    if (row.then) row.then();
+}
+
+// "l": bounce through the letterbox sizes 0..6..0; a size set elsewhere restarts the bounce.
+void letterboxBounce() {
+    const int size = prefs.letterbox;
+    const int phase = letterboxPhase < 0 ? -letterboxPhase : letterboxPhase;
+    if (phase != size) letterboxPhase = clampedLetterbox(prefs);
+    letterboxPhase = letterboxPhase == 6 ? -5 : letterboxPhase + 1;
+    prefs.letterbox = letterboxPhase < 0 ? -letterboxPhase : letterboxPhase;
+    statusLabel.setTextInt("Letterbox: %d", prefs.letterbox);
+}
+
+void exitKey() {
+    const float now = frameClock.now;
+    if (exitStartTime != 0) {
+        // Already fading out: the next frame ends the program.
+        exitStartTime = now - 5;
+        return;
+    }
+    exitStartTime = now;
+    helpShown = 0;
+    prefs.screenClear = 0;
+    prefs.fade = 0;
+}
+
+void fullScreenKey() {
+    prefs.fullScreen = prefs.fullScreen ? 0 : 1;
+    if (prefs.fullScreen) {
+        platform.fullScreen();
+        screen.clearCount = 1;
+    } else {
+        platform.reshapeWindow(prefs.windowWidth, prefs.windowHeight);
+    }
+    mouseState.updateCursor(dialogsOpen);
+}
+
+void cameraKey() {
+    prefs.cameraMode = (prefs.cameraMode + 1) % 4;
+    // The camera's next update consumes the pending mouse offset.
+    if (prefs.cameraMode != 0) mouseState.moved = 1;
+    mouseState.updateCursor(dialogsOpen);
+    statusLabel.setText(cameraNames[prefs.cameraMode]);
+}
+
+void loadKey() {
+    const uint32_t cameraMode = prefs.cameraMode;
+    loadFailed = prefs.load(programName) != 0;
+    if (loadFailed) {
+        statusLabel.setText("Could NOT Load Prefs");
+        return;
+    }
+    statusLabel.setText("Loaded Prefs");
+    prefs.paused = 0;
+    prefs.cameraMode = cameraMode;
+    mouseState.updateCursor(dialogsOpen);
+}
+
+// The first table: what a character key does on its own.
+void characterKey(int key) {
+    if (const ScaleRow* row = findRow(characterScales, key)) return applyScale(*row);
+    if (const ToggleRow* row = findRow(toggleRows, key)) return applyToggle(*row);
+    if (const CycleRow* row = findRow(firstCycles, key)) return applyCycle(*row);
+    switch (key) {
+    case KeyEscape:
+    case 'q':
+    case 'Q':
+        exitKey();
+        break;
+    case '{':
+        prefs.cameraZ = prefs.cameraZ - 0.01f * worldSize;
+        statusLabel.setTextFloat("CameraZ: %4.2f", prefs.cameraZ);
+        break;
+    case '}':
+        prefs.cameraZ = prefs.cameraZ + 0.01f * worldSize;
+        statusLabel.setTextFloat("CameraZ: %4.2f", prefs.cameraZ);
+        break;
+    case ',':
+        prefs.fov = prefs.fov < 179 ? prefs.fov + 1 : 179;
+        statusLabel.setTextFloat("FOV: %3.0f Degrees", prefs.fov);
+        break;
+    case '.':
+        prefs.fov = prefs.fov > 1 ? prefs.fov - 1 : 1;
+        statusLabel.setTextFloat("FOV: %3.0f Degrees", prefs.fov);
+        break;
+    case '<':
+        prefs.imageCount = prefs.imageCount > 1 ? prefs.imageCount - 1 : 1;
+        statusLabel.setTextInt("Tesselation: %d", prefs.imageCount);
+        break;
+    case '>':
+        prefs.imageCount = prefs.imageCount < 30 ? prefs.imageCount + 1 : 30;
+        statusLabel.setTextInt("Tesselation: %d", prefs.imageCount);
+        break;
+    case 'f':
+    case 'F':
+        fullScreenKey();
+        break;
+    case 'l':
+        letterboxBounce();
+        break;
+    case 'o':
+    case 'O':
+        prefs.option = prefs.option >= 0 ? 0 : prefs.option + 1;
+        showOptionLabel();
+        break;
+    case 'r':
+    case 'R':
+        prefs.initPref();
+        initVars();
+        screen.clearCount = 1;
+        statusLabel.setText("Reset w/o Prefs");
+        break;
+    case 'v':
+    case 'V':
+        cameraKey();
+        break;
+    case '!':
+        statusLabel.setText(prefs.save(programName) == 0 ? "Saved Prefs" : "Could NOT Save Prefs");
+        break;
+    case '@':
+        loadKey();
+        break;
+    case KeyBackquote:
+        if (!introDone) break;
+        if (dialogsOpen)
+            closePopup();
+        else
+            openPopup();
+        break;
+    case '/':
+    case '?':
+        helpShown = helpShown ? 0 : 1;
+        if (!helpShown) screen.clearCount = 1;
+        break;
+    default:
+        break;
+    }
+}
+
+// The second table: entries that run after the first, for character keys only.
+void tailKey(int key) {
+    if (const CycleRow* row = findRow(tailCycles, key)) return applyCycle(*row);
+    switch (key) {
+    case ' ':
+        if (prefs.screenClear) {
+            prefs.blendFunc0 = 3;
+            prefs.blendFunc1 = 1;
+            statusLabel.setText("Set blend to GL_ONE_MINUS_SRC_ALPHA,GL_ONE");
+        } else {
+            prefs.blendFunc0 = 5;
+            prefs.blendFunc1 = 1;
+        }
+        break;
+    case '#':
+        sceneSequencer(3);
+        break;
+    case '/':
+    case '?':
+        dialogsOpen = 0;
+        basicsShown = 0;
+        // The popup no longer takes input, so let it fade out rather than stay drawn.
+        dialogManager.openTarget = 0;
+        mouseState.updateCursor(0);
+        break;
+    case '@':
+        if (loadFailed) break;
+        showOptionLabel();
+        screen.clearCount = 1;
+        prefs.paused = 0;
+        camera.fov = prefs.fov;
+        break;
+    case 'L':
+        if (!keyState.alt) {
+            // Off and back on, keeping the combination (negation without overflow).
+            prefs.lightmapFlags =
+                static_cast<int32_t>(0u - static_cast<uint32_t>(prefs.lightmapFlags));
+        } else if (prefs.lightmapFlags >= 0) {
+            prefs.lightmapFlags = (prefs.lightmapFlags % 64 + 1) % 64;
+        }
+        statusLabel.setText(prefs.lightmapFlags > 0 ? "Lightmap On" : "Lightmap Off");
+        break;
+    case 'o':
+        showOptionLabel();
+        break;
+    case 'x':
+    case 'X':
+        if (captureState == SplinterShowing) {
+            captureState = CaptureIdle;
+        } else {
+            captureState = CaptureNow;
+            splinterEnd = frameClock.now + 8;
+        }
+        break;
+    case '\\':
+        stepIndex = -1;
+        introSoundStarted = 0;
+        imageField.musicStarted = 0;
+        soundSystem.stopAll();
+        soundSystem.stopSong(soundSystem.music);
+        sceneSequencer(2);
+        break;
+    case KeyDelete:
+        soundSystem.playSample(soundSystem.cricketSample);
+        break;
+    default:
+        break;
+    }
+}
+
+// The steps every key ends with; the table only for character keys.
+void tail(int key, bool characterKey) {
+    if (characterKey && key >= 32 && key <= 127) tailKey(key);
+    if (key != 0) dialogManager.rebuildRequest = 1;
+    if (exitStartTime != 0) {
+        // Every key while fading out shatters the fading picture again.
+        captureState = CaptureRequested;
+        skipPhase = 0;
+        soundSystem.stopAll();
+        soundSystem.stopSong(soundSystem.music);
+        soundSystem.use3D = 0;
+    }
+}
+
+void fadeKey(int key) {
+    if (key == KeyF11) {
+        prefs.fade = prefs.fade * 0.95f;
+        if (prefs.fade < 0) prefs.fade = 0;
+        if (prefs.fade < 1) prefs.screenClear = 0;
+    } else {
+        prefs.fade = prefs.fade * 1.05263f;
+        if (prefs.fade >= 1) {
+            prefs.fade = 1;
+            prefs.screenClear = 1;
+        }
+    }
+    statusLabel.setTextFloat("Fade Effect: %4.2f", prefs.fade * 100);
+}
+
+} // namespace
+
+void handleKey(unsigned char key, int, int) {
+    // The first intro plays undisturbed; only ESC gets through.
+    if (!introDone && key != KeyEscape) return;
+    keyState.onKey(key);
+    characterKey(key);
+    keyTail(key);
+}
+
+void handleSpecialKey(int key, int, int) {
+    keyState.onSpecialKey(key);
+    if (const ArrowRow* row = findRow(arrowRows, key)) {
+        prefs.*row->scale = prefs.*row->scale * row->factor;
+        // A hand-edited file can put the spin at an end of the int range; it stays there.
+        int32_t& spin = prefs.*row->spin;
+        if (row->step > 0 ? spin < INT32_MAX : spin > INT32_MIN) spin += row->step;
+    } else if (const ScaleRow* scale = findRow(specialScales, key)) {
+        applyScale(*scale);
+    } else if (key == KeyF11 || key == KeyF12) {
+        fadeKey(key);
+    } else if (key == KeyInsert) {
+        soundSystem.playByName("hit.wav");
+    }
+    tail(key & 0xFF, false);
+}
+
+void keyTail(int key) {
+    tail(key & 0xFF, true);
+}
+
+void handleMouseButton(int button, int state, int x, int y) {
+    mouseState.onMotion(x, y);
+    mouseState.onButton(button, state);
+    // Only the press itself toggles: a release or another button later in the same frame
+    // finds the right button still marked as just pressed and must not toggle again.
+    if (button != ButtonRight || state != ButtonDown) return;
+    if (mouseState.buttons[ButtonRight] != ButtonJustPressed || !introDone) return;
+    if (dialogsOpen) {
+        closePopup();
+    } else {
+        openPopup();
+        // The opening click must not act inside the dialog.
+        mouseState.buttons[ButtonLeft] = ButtonIsUp;
+        mouseState.buttons[ButtonRight] = ButtonIsUp;
+    }
+}
+
+void openPopup() {
+    dialogManager.savedCameraMode = static_cast<int>(prefs.cameraMode);
+    dialogsOpen = 1;
+    dialogManager.openTarget = 1.0f;
+    mouseState.updateCursor(1);
+    helpShown = 0;
+}
+
+void closePopup() {
+    prefs.cameraMode = static_cast<uint32_t>(dialogManager.savedCameraMode);
+    dialogsOpen = 0;
+    dialogManager.openTarget = 0.0f;
+    mouseState.updateCursor(0);
+}
+
+void showImageOptionLabel() {
+    const int v = prefs.imageOption;
+    if (v >= 0 && v <= 10) statusLabel.setText(imageOptionNames[v]);
+}
+
+void showOptionLabel() {
+    if (prefs.option == 0)
+        statusLabel.setText("No Options");
+    else if (prefs.option == 1)
+        statusLabel.setText("Option 1/6: l");
+}
+
+void showLightmapLabel() {
+    const int32_t flags = prefs.lightmapFlags;
+    const long long magnitude = flags < 0 ? -static_cast<long long>(flags) : flags;
+    char line[TextLabel::TextCapacity];
+    int used = std::snprintf(line, sizeof(line), "%lld/64: ", magnitude);
+    for (const LightmapWord& w : lightmapWords) {
+        if (!(magnitude & w.bit)) continue;
+        used += std::snprintf(line + used, sizeof(line) - used, "%s", w.word);
+    }
+    statusLabel.setText(line);
+}

@@ -1,0 +1,109 @@
+// Program entry: settings, the GLUT window and its callbacks, and the GLUT services behind
+// the platform seam.
+#include <GL/freeglut.h>
+
+#include <cstdlib>
+
+#include "app/shell.h"
+#include "app/singletons.h"
+#include "core/platform.h"
+#include "text/app_log.h"
+
+namespace {
+
+int glutMillis() {
+    return glutGet(GLUT_ELAPSED_TIME);
+}
+void glutCursor(int cursor) {
+    glutSetCursor(cursor == CursorNone ? GLUT_CURSOR_NONE : GLUT_CURSOR_LEFT_ARROW);
+}
+void glutWarp(int x, int y) {
+    glutWarpPointer(x, y);
+}
+int glutModifiers() {
+    return glutGetModifiers();
+}
+int glutRedBits() {
+    return glutGet(GLUT_WINDOW_RED_SIZE);
+}
+void glutGoFullScreen() {
+    glutFullScreen();
+}
+void glutReshape(int w, int h) {
+    glutReshapeWindow(w, h);
+}
+int glutScreenWidth() {
+    return glutGet(GLUT_SCREEN_WIDTH);
+}
+int glutScreenHeight() {
+    return glutGet(GLUT_SCREEN_HEIGHT);
+}
+void glutRedisplay() {
+    glutPostRedisplay();
+}
+void glutSwap() {
+    glutSwapBuffers();
+}
+void glutDestroy(int id) {
+    glutDestroyWindow(id);
+}
+void endProcess(int code) {
+    std::exit(code);
+}
+
+const Platform glutPlatform = {glutMillis,       glutCursor,       glutWarp,    glutModifiers,
+                               glutRedBits,      glutGoFullScreen, glutReshape, glutScreenWidth,
+                               glutScreenHeight, glutRedisplay,    glutSwap,    glutDestroy,
+                               endProcess};
+
+void loadSettings() {
+    // A short file must not leave a frozen, invisible swarm (sizes, speeds, colours at zero).
+    if (prefs.loadOverDefaults(programName) != 0) {
+        logLine("No Prefs found.");
+        prefs.initPref();
+        prefs.fullScreen = 1;
+        prefs.windowWidth = FallbackWindowSize;
+        prefs.windowHeight = FallbackWindowSize;
+    } else {
+        prefs.paused = 0;
+        logLine("Loaded Prefs.");
+    }
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    platform = glutPlatform;
+    loadSettings();
+
+    glutInit(&argc, argv);
+    screen.width = platform.screenWidth();
+    screen.height = platform.screenHeight();
+    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+    // Without a window manager full screen keeps the initial position as an offset.
+    glutInitWindowPosition(0, 0);
+    mendWindowSize(prefs);
+    if (prefs.fullScreen)
+        glutInitWindowSize(screen.width, screen.height);
+    else
+        glutInitWindowSize(prefs.windowWidth, prefs.windowHeight);
+    windowId = glutCreateWindow(programName);
+    if (prefs.fullScreen) glutFullScreen();
+    pictureBuffer.create(prefs.fullScreen ? screen.width : prefs.windowWidth,
+                         prefs.fullScreen ? screen.height : prefs.windowHeight);
+
+    glutDisplayFunc(handleDisplay);
+    glutIdleFunc(handleIdle);
+    glutKeyboardFunc(handleKey);
+    glutMotionFunc(handleMouseMove);
+    glutMouseFunc(handleMouseButton);
+    glutPassiveMotionFunc(handleMouseMove);
+    glutReshapeFunc(handleReshape);
+    glutSpecialFunc(handleSpecialKey);
+    glutSpecialUpFunc(handleSpecialKeyUp);
+
+    startUp();
+    logLine("Ready...\n");
+    glutMainLoop();
+    glutDestroyWindow(windowId);
+    return 0;
+}

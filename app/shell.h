@@ -1,0 +1,111 @@
+// The application shell: process-wide state and the free functions of the frame, the
+// start-up, the keys, the scene and overlay passes, the intro and the sequencer.
+#pragma once
+
+// The program's name: the window title, the settings file's base name and the titles shown.
+constexpr const char* programName = "Vellumora";
+
+// ---- Entry, window and callbacks
+extern int windowId;
+extern int glErrorCount;
+void handleDisplay();
+void handleIdle();
+void handleMouseMove(int x, int y);
+void handleReshape(int w, int h);
+void handleSpecialKeyUp(int key, int x, int y);
+void pollGlError();
+void shutdownProgram();
+
+// ---- Frame pipeline and capture states
+enum CaptureState { CaptureIdle = 0, CaptureNow = 1, SplinterShowing = 2, CaptureRequested = 3 };
+extern int captureState;
+extern float exitStartTime;
+extern int helpShown;
+extern float pulseStart;
+extern float nextPulseStart;
+extern double lastClearCheck;
+extern double lastClearOff;
+extern float skipPhase;
+extern float skipDirection;
+void runFrame();
+void scenePass(float aspect);
+// Copies the last frame's picture, down-sampled to 256 x 256, into the splinter texture.
+void captureToSplinter();
+
+// ---- Start-up
+extern float worldSize;
+void startUp();
+void initOnce();
+void initVars();
+
+// ---- Keys and mouse
+extern int dialogsOpen;
+extern int letterboxPhase;
+void handleKey(unsigned char key, int x, int y);
+void handleSpecialKey(int key, int x, int y);
+void keyTail(int key);
+void handleMouseButton(int button, int state, int x, int y);
+void openPopup();
+void closePopup();
+void showImageOptionLabel();
+void showOptionLabel();
+void showLightmapLabel();
+
+// ---- Camera pass and scene draw
+void cameraPass();
+void sceneDraw();
+
+// ---- Intro title
+extern int introSoundStarted;
+extern int introChannel;
+void introTitle();
+void drawGlowFrame(float x1, float y1, float x2, float y2, float w);
+void setTexGen(int on);
+
+// ---- Overlay pass and screens
+extern int basicsShown;
+void overlayPass();
+// The status line's diagnostic read-out selected by diagnosticLine (none for 0).
+void showDiagnosticLine();
+void drawHelpScreen();
+void drawBasicsScreen(const char* title);
+
+// ---- Scene sequencer and automatic changes
+struct SceneStep {
+    float duration;
+    float fade;
+    float fov;
+    float lightmapNoise;
+    float lightmapMagX;
+    float lightmapMagY;
+    int screenClear;
+    int blendFunc0;
+    int blendFunc1;
+    int lightmapFlags;
+    int sceneStyle;
+    int cameraMode;
+    float camera[3];
+};
+extern const SceneStep sceneSteps[2];
+extern int stepIndex;
+extern float stepEnd;
+extern int introDone;
+extern float splinterEnd;
+extern float lastSplinterTime;
+extern float lastLightmapChange;
+extern float lastSkipTime;
+void sceneSequencer(int flags);
+void automaticChanges();
+
+// ---- Lightmaps
+extern float lastLightmapTime;
+void buildLightmap(unsigned textureName, int noise, int radius, int flags);
+void updateLightmap();
+
+// ---- Dialog actions' own state
+extern float previousScale;
+extern float previousOffset;
+extern float lastCricketTime;
+
+// Puts every process-wide value above back to its start value (tests run many programs in one).
+void resetShellState();

@@ -1,0 +1,54 @@
+// The program's global singletons, constructed before main and destroyed at exit.
+#pragma once
+
+#include "core/app_context.h"
+#include "core/frame_clock.h"
+#include "core/input_state.h"
+#include "core/oscillator_bank.h"
+#include "core/picture_buffer.h"
+#include "core/prefs.h"
+#include "core/scene_object.h"
+#include "core/screen.h"
+#include "core/spot_lights.h"
+#include "core/view_cam.h"
+#include "dialogs/dialog_manager.h"
+#include "effects/image_field.h"
+#include "sound/sound_system.h"
+#include "text/text_label.h"
+#include "textures/texture.h"
+
+extern SceneObject overlayQuad;
+extern TextLabel statusLabel;
+extern TextLabel titleLabel;
+extern TextLabel helpLabel;
+extern TextLabel dialogLabel;
+extern TextLabel errorLabel;
+extern FpsClock fpsClock;
+extern Prefs prefs;
+extern ViewCam camera;
+extern FrameClock frameClock;
+extern MouseState mouseState;
+extern KeyState keyState;
+extern OscillatorBank orbitBank;
+extern OscillatorBank wanderBank;
+extern OscillatorBank lightBank;
+extern OscillatorBank sceneBank;
+extern OscillatorBank textBank;
+extern SpotLights spotLights;
+extern Screen screen;
+extern SoundSystem soundSystem;
+extern ImageField imageField;
+extern Texture fontTexture;
+extern Texture lightmapTexture;
+extern Texture splinterTexture;
+extern Texture controlsTexture;
+extern Texture reflectionTexture;
+extern Texture gradientTexture1D;
+extern Texture sunTexture;
+extern Texture smokeTexture;
+extern Texture softTexture;
+extern Texture imageTextures[ImageTextureSlots];
+extern DialogManager dialogManager;
+extern AppContext appContext;
+// Not one of the program's named objects: the off-screen picture every frame draws into.
+extern PictureBuffer pictureBuffer;

@@ -1,0 +1,53 @@
+/* A tiny LD_PRELOAD library that counts buffer swaps (GLX and EGL) for whole-program
+ * frame-rate figures. Every half second it writes "swaps first_swap_ms" to the file
+ * named by SWAP_COUNTER_FILE: the number of swaps so far and the time from process start
+ * (this library's constructor) to the first swap. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <time.h>
+
+static double start_ms, first_swap_ms = -1, last_write_ms;
+static long swaps;
+
+static double now_ms(void) {
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+__attribute__((constructor)) static void counter_start(void) {
+    start_ms = now_ms();
+}
+
+static void count_swap(void) {
+    const double t = now_ms();
+    if (first_swap_ms < 0) first_swap_ms = t - start_ms;
+    ++swaps;
+    if (t - last_write_ms > 500 || swaps == 1) {
+        const char* path = getenv("SWAP_COUNTER_FILE");
+        last_write_ms = t;
+        if (path) {
+            FILE* f = fopen(path, "w");
+            if (f) {
+                fprintf(f, "%ld %.1f\n", swaps, first_swap_ms);
+                fclose(f);
+            }
+        }
+    }
+}
+
+void glXSwapBuffers(void* dpy, unsigned long drawable) {
+    static void (*real)(void*, unsigned long);
+    if (!real) real = (void (*)(void*, unsigned long))dlsym(RTLD_NEXT, "glXSwapBuffers");
+    count_swap();
+    real(dpy, drawable);
+}
+
+unsigned eglSwapBuffers(void* dpy, void* surface) {
+    static unsigned (*real)(void*, void*);
+    if (!real) real = (unsigned (*)(void*, void*))dlsym(RTLD_NEXT, "eglSwapBuffers");
+    count_swap();
+    return real(dpy, surface);
+}

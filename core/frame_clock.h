@@ -1,0 +1,15 @@
+// Frame time: one notion of "now" per frame, with long stalls cut to a short step.
+#pragma once
+
+class FrameClock {
+  public:
+    virtual ~FrameClock() = default;
+    void update();
+
+    float now = 0;
+    float delta = 0.01f;
+    float previous = 0;
+    float offset = 0;
+    float rawSeconds = 0;
+    int rawMillis = 0;
+};

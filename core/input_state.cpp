@@ -1,0 +1,114 @@
+// Keyboard and mouse state recorded by the input callbacks and polled by the frame.
+#include "core/input_state.h"
+
+#include "core/app_context.h"
+#include "core/platform.h"
+#include "core/prefs.h"
+#include "core/screen.h"
+
+namespace {
+void readModifiers(KeyState& k) {
+    const int m = platform.modifiers();
+    k.shift = m & ModShift;
+    k.ctrl = m & ModCtrl;
+    k.alt = m & ModAlt;
+}
+} // namespace
+
+void KeyState::onKey(int ch) {
+    key = ch & 0xFF;
+    readModifiers(*this);
+}
+
+// One horizontal and one vertical direction are held at a time; a new vertical
+// press replaces the old one.
+void KeyState::onSpecialKey(int code) {
+    specialKey = code;
+    readModifiers(*this);
+    switch (code) {
+    case KeyLeft:
+        arrows = (arrows | ArrowLeft) & ~ArrowRight;
+        break;
+    case KeyRight:
+        arrows = (arrows | ArrowRight) & ~ArrowLeft;
+        break;
+    case KeyUp:
+        arrows = ctrl ? ((arrows & (ArrowLeft | ArrowRight | ArrowCtrlUp)) | ArrowCtrlUp)
+                      : ((arrows & (ArrowLeft | ArrowRight | ArrowUp)) | ArrowUp);
+        break;
+    case KeyDown:
+        arrows = ctrl ? ((arrows & (ArrowLeft | ArrowRight | ArrowCtrlDown)) | ArrowCtrlDown)
+                      : ((arrows & (ArrowLeft | ArrowRight | ArrowDown)) | ArrowDown);
+        break;
+    default:
+        break;
+    }
+}
+
+// Releases use the Ctrl flag of the last press, not the state at release.
+void KeyState::onSpecialKeyUp(int code) {
+    switch (code) {
+    case KeyLeft:
+        arrows &= ~ArrowLeft;
+        break;
+    case KeyRight:
+        arrows &= ~ArrowRight;
+        break;
+    case KeyUp:
+        arrows &= ctrl ? ~ArrowCtrlUp : ~ArrowUp;
+        break;
+    case KeyDown:
+        arrows &= ctrl ? ~ArrowCtrlDown : ~ArrowDown;
+        break;
+    default:
+        break;
+    }
+}
+
+void MouseState::onMotion(int x, int y) {
+    const Prefs* p = context ? context->prefs() : nullptr;
+    const unsigned m = p ? p->cameraMode : 0u;
+    if (m == 1) {
+        position[0] = static_cast<float>(x - warpX);
+        position[1] = static_cast<float>(y - warpY);
+    } else if (m == 0 || m == 2 || m == 3) {
+        const int h = context ? context->screen()->height : 0;
+        position[0] = static_cast<float>(x);
+        position[1] = static_cast<float>(h - y - 1);
+    }
+    moved = 1;
+}
+
+// Button cycle, per frame:
+//   event     up(0)     pressed(1)  held(2)      released(3)
+//   down      -> 1      stays 1     stays 2      stays 3
+//   up        stays 0   stays 1     -> 3         stays 3
+//   endFrame  stays 0   -> 2        stays 2      -> 0
+// A press and release between two frames therefore reads as a press, then a hold.
+void MouseState::onButton(int button, int state) {
+    if (button < 0 || button > 2) return;
+    int& b = buttons[button];
+    if (state == ButtonDown && b == ButtonIsUp) b = ButtonJustPressed;
+    if (state == ButtonUp && b == ButtonHeld) b = ButtonJustReleased;
+}
+
+void MouseState::endFrame() {
+    for (int& b : buttons) {
+        if (b == ButtonJustPressed)
+            b = ButtonHeld;
+        else if (b == ButtonJustReleased)
+            b = ButtonIsUp;
+    }
+}
+
+void MouseState::updateCursor(int dialogOpen) {
+    const Prefs* p = context ? context->prefs() : nullptr;
+    if (dialogOpen) {
+        platform.setCursor(CursorArrow);
+    } else if (p && (p->fullScreen || p->cameraMode != 0)) {
+        platform.setCursor(CursorNone);
+        platform.warpPointer(warpX, warpY);
+    } else {
+        platform.setCursor(CursorArrow);
+    }
+}

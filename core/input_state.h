@@ -1,0 +1,69 @@
+// Keyboard and mouse state recorded by the input callbacks and polled by the frame.
+#pragma once
+
+#include "core/scene_object.h"
+
+// GLUT's codes for the special keys the program reads.
+enum SpecialKeyCode {
+    KeyF1 = 1,
+    KeyF2,
+    KeyF3,
+    KeyF4,
+    KeyF5,
+    KeyF6,
+    KeyF7,
+    KeyF8,
+    KeyF9,
+    KeyF10,
+    KeyF11,
+    KeyF12,
+    KeyLeft = 100,
+    KeyUp = 101,
+    KeyRight = 102,
+    KeyDown = 103,
+    KeyPageUp = 104,
+    KeyPageDown = 105,
+    KeyHome = 106,
+    KeyEnd = 107,
+    KeyInsert = 108
+};
+
+enum ArrowBit {
+    ArrowLeft = 1,
+    ArrowRight = 2,
+    ArrowUp = 4,
+    ArrowDown = 8,
+    ArrowCtrlUp = 16,
+    ArrowCtrlDown = 32
+};
+
+// GLUT's button and state codes.
+enum MouseButtonCode { ButtonLeft = 0, ButtonMiddle = 1, ButtonRight = 2 };
+enum MouseButtonEvent { ButtonDown = 0, ButtonUp = 1 };
+// The per-frame cycle of each button.
+enum ButtonPhase { ButtonIsUp = 0, ButtonJustPressed = 1, ButtonHeld = 2, ButtonJustReleased = 3 };
+
+class KeyState {
+  public:
+    virtual ~KeyState() = default;
+    void onKey(int ch);
+    void onSpecialKey(int code);
+    void onSpecialKeyUp(int code);
+
+    int key = 0;
+    int specialKey = 0;
+    int alt = 0, ctrl = 0, shift = 0;
+    int arrows = 0;
+};
+
+class MouseState : public SceneObject {
+  public:
+    void onMotion(int x, int y);
+    void onButton(int button, int state);
+    void endFrame();
+    void updateCursor(int dialogOpen);
+
+    int warpX = 450, warpY = 450;
+    int moved = 0;
+    int buttons[3] = {0, 0, 0};
+};

@@ -1,0 +1,33 @@
+// The off-screen picture: every frame draws into one RGBA8 + depth framebuffer object that
+// keeps its pixels from frame to frame (trails, the capture) and carries the destination
+// alpha the swarm's blending reads; the window only ever receives a copy of it.
+#pragma once
+
+class PictureBuffer {
+  public:
+    // Does no GL work: the buffer is made once a context exists.
+    virtual ~PictureBuffer() = default;
+
+    // (Re)creates the buffer at w x h, cleared to black with alpha 0. Returns 0 on success,
+    // 1 when framebuffer objects are missing or incomplete (frames then draw to the window).
+    int create(int w, int h);
+    // Recreates the buffer only when its size differs.
+    int ensure(int w, int h);
+    // Makes the buffer the target (and source) of drawing; the window when there is none.
+    void bind() const;
+    // Copies the picture into the colour buffer of the given framebuffer (0: the window's
+    // back buffer) and makes the picture current again.
+    void present(unsigned target) const;
+    // Frees the GL objects; needs the context that made them.
+    void release();
+
+    bool ready() const { return framebuffer != 0; }
+
+    unsigned framebuffer = 0;
+    unsigned colourBuffer = 0;
+    unsigned depthBuffer = 0;
+    int width = 0;
+    int height = 0;
+    int refusedWidth = 0;
+    int refusedHeight = 0;
+};

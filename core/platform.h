@@ -1,0 +1,49 @@
+// The platform seam: the few window-system services the program needs outside app/.
+// The program installs GLUT versions at start-up; tests keep the defaults
+// (a settable clock and recorded calls).
+#pragma once
+
+enum PlatformCursor { CursorNone = 0, CursorArrow = 1 };
+
+// Modifier bits, the same values GLUT uses.
+enum PlatformModifier { ModShift = 1, ModCtrl = 2, ModAlt = 4 };
+
+struct Platform {
+    int (*elapsedMillis)();
+    void (*setCursor)(int cursor);
+    void (*warpPointer)(int x, int y);
+    int (*modifiers)();
+    int (*redBits)();
+    void (*fullScreen)();
+    void (*reshapeWindow)(int w, int h);
+    int (*screenWidth)();
+    int (*screenHeight)();
+    void (*postRedisplay)();
+    void (*swapBuffers)();
+    void (*destroyWindow)(int windowId);
+    // Ends the process; the test platform records the code and returns.
+    void (*exitProcess)(int code);
+};
+
+extern Platform platform;
+
+// State behind the default (test) platform.
+struct TestPlatformState {
+    int millis = 0;
+    int cursor = -1;
+    int warpX = -1, warpY = -1;
+    int warpCount = 0;
+    int modifiers = 0;
+    int redBits = 8;
+    int fullScreenCount = 0;
+    int reshapeW = 0, reshapeH = 0;
+    int screenW = 1280, screenH = 720;
+    int redisplayCount = 0;
+    int swapCount = 0;
+    int destroyedWindow = -1;
+    int exitCode = -1;
+};
+extern TestPlatformState testPlatform;
+
+// Restores the default (test) platform and clears its state.
+void useTestPlatform();

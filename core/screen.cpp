@@ -1,0 +1,83 @@
+// The window's picture area: letterbox, viewport, projections, clears and the fade rectangle.
+#include "core/screen.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include "core/prefs.h"
+#include "core/view_cam.h"
+
+void Screen::setLetterbox(int n) {
+    n = clampInt(n, 0, 6);
+    letterboxSize = static_cast<float>(n);
+    const float s = n * 0.05f;
+    viewBottom = static_cast<int>(s * height);
+    viewTop = static_cast<int>((1 - s) * height);
+    viewHeight = viewTop - viewBottom;
+}
+
+void Screen::applyViewport() const {
+    glViewport(0, viewBottom, width, viewHeight);
+}
+
+void Screen::setOrtho() const {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, width, viewBottom, viewTop, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void Screen::setPerspective(float aspect) const {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    const float t = (letterboxSize / 6) * (letterboxSize / 6);
+    const float cameraFov = camera ? camera->fov : 90.0f;
+    const float cameraZ = prefs ? prefs->cameraZ : 0.0f;
+    gluPerspective(cameraFov - t * 44, aspect, nearZ, farZ + cameraZ);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(0, 0, cameraZ, 0, 0, cameraZ - 1, 0, 1, 0);
+}
+
+void Screen::drawFade(float alpha) const {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glColor4f(clearColor[0], clearColor[1], clearColor[2], alpha);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glRectf(0, static_cast<float>(viewBottom), static_cast<float>(width),
+            static_cast<float>(viewTop));
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+}
+
+void Screen::drawBars() const {
+    glColor3f(barColor[0], barColor[1], barColor[2]);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glRectf(0, 0, static_cast<float>(width), static_cast<float>(viewBottom));
+    glRectf(0, static_cast<float>(viewTop), static_cast<float>(width), static_cast<float>(height));
+}
+
+void Screen::clear() const {
+    glClear(GL_DEPTH_BUFFER_BIT);
+    if (!prefs || !prefs->screenClear) return;
+    glClearColor(clearColor[0], clearColor[1], clearColor[2], 1);
+    if (clampedLetterbox(*prefs) != 0)
+        drawFade(1); // keeps the bars
+    else if (clearCount == 0)
+        glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void Screen::setClearColor(float r, float g, float b) {
+    clearColor[0] = r;
+    clearColor[1] = g;
+    clearColor[2] = b;
+}
+
+bool Screen::takeClearRequest() {
+    if (clearCount != 1 && clearCount != 2) return false;
+    clearCount += 1;
+    if (clearCount == 3) clearCount = 0;
+    return true;
+}

@@ -1,0 +1,37 @@
+// The window's picture area: letterbox, viewport, projections, clears and the fade rectangle.
+#pragma once
+
+class Prefs;
+class ViewCam;
+
+class Screen {
+  public:
+    virtual ~Screen() = default;
+
+    // n outside 0..6 is taken as the nearest end, so the picture area never turns over.
+    void setLetterbox(int n);
+    void applyViewport() const;
+    void setOrtho() const;
+    void setPerspective(float aspect) const;
+    void drawFade(float alpha) const;
+    void drawBars() const;
+    void clear() const;
+    void setClearColor(float r, float g, float b);
+    // One frame's turn of the clear request: true when this frame must start black
+    // (clearCount 1 or 2); the count then moves on and is idle again after the second.
+    bool takeClearRequest();
+
+    int width = 100;
+    int height = 100;
+    int viewBottom = 0;
+    int viewTop = 100;
+    int viewHeight = 100;
+    float letterboxSize = 0;
+    float clearCount = 0;
+    float nearZ = 0.01f;
+    float farZ = 7.0f;
+    float clearColor[3] = {0, 0, 0};
+    float barColor[3] = {0, 0, 0};
+    Prefs* prefs = nullptr;
+    ViewCam* camera = nullptr;
+};

@@ -1,0 +1,32 @@
+# Debian packages the program and its tests need, and a quiet installer for the missing ones.
+# shellcheck shell=bash
+
+RUN_PACKAGES="cmake g++ make pkg-config freeglut3-dev libgl1-mesa-dev libgl1-mesa-dri libglu1-mesa-dev
+  libegl-dev libopenal-dev libsndfile1-dev libopenmpt-dev libfreetype-dev fonts-dejavu-core"
+TEST_PACKAGES="googletest libgtest-dev libbenchmark-dev libxmp-dev xvfb xdotool x11-apps imagemagick
+  sox clang libclang-rt-14-dev"
+
+# ensure_packages PKG... : installs whatever is missing (as root directly, else through sudo),
+# or prints the exact command to run and fails.
+ensure_packages() {
+    local missing=()
+    local p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local cmd="apt-get install -y --no-install-recommends ${missing[*]}"
+    local sudo=""
+    if [ "$(id -u)" -ne 0 ]; then
+        if command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+            sudo="sudo"
+        else
+            echo "Missing packages: ${missing[*]}" >&2
+            echo "Install them with: sudo apt-get update && sudo $cmd" >&2
+            return 1
+        fi
+    fi
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update -qq >/dev/null
+    DEBIAN_FRONTEND=noninteractive $sudo $cmd >/dev/null
+}

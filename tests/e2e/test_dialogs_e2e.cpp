@@ -1,0 +1,176 @@
+// The popup dialogs in the real program: nothing opens during the intro; afterwards the
+// grave-accent key (or the right button) opens the main menu at the left, buttons lead to
+// "Options" and "General", the "Letterbox" slider shows the bars, close boxes return, and
+// "Quit" ends the process with code 0.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "support/program_run.h"
+
+namespace {
+
+// Full screen on the 1280 x 720 Xvfb screen: every dialog starts at 0.7 of 720 = 504, in
+// window pixels with y growing upward; the pointer and the pictures count y from the top.
+constexpr int Height = 720;
+constexpr int StartY = 504;
+
+int screenY(int yUp) {
+    return Height - 1 - yUp;
+}
+
+// Share of pixels in a rectangle (x, y from the top-left, exclusive ends) that differ.
+double changedIn(const Picture& a, const Picture& b, int x0, int y0, int x1, int y1) {
+    int changed = 0, total = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const uint8_t* p = a.at(x, y);
+            const uint8_t* q = b.at(x, y);
+            if (std::abs(p[0] - q[0]) > 24 || std::abs(p[1] - q[1]) > 24 ||
+                std::abs(p[2] - q[2]) > 24)
+                ++changed;
+            ++total;
+        }
+    return total ? static_cast<double>(changed) / total : 0;
+}
+
+// The main menu's item boxes (lower left corners at x, StartY + dy, 30 x 30): the share of
+// them that changed between two pictures, counted over all six.
+double mainMenuChanged(const Picture& a, const Picture& b) {
+    const int boxes[][2] = {{30, 0}, {240, 0}, {30, -60}, {30, -115}, {30, -170}, {30, -210}};
+    double sum = 0;
+    for (const auto& box : boxes)
+        sum += changedIn(a, b, box[0], screenY(StartY + box[1] + 29), box[0] + 30,
+                         screenY(StartY + box[1]) + 1);
+    return sum / 6;
+}
+
+// The left part of the window where the dialogs stand, below the status line.
+double dialogAreaChanged(const Picture& a, const Picture& b) {
+    return changedIn(a, b, 0, 50, 450, Height);
+}
+
+// Far right of the dialogs and of the sliding title's path: the paused picture there must
+// not move.
+double calmAreaChanged(const Picture& a, const Picture& b) {
+    return changedIn(a, b, 1010, 300, 1270, 500);
+}
+
+// A press and a release in separate frames (a click between two frames would stay held).
+void clickAt(ProgramRun& run, int x, int yUp) {
+    run.mouseMove(x, screenY(yUp));
+    ProgramRun::pause(0.3);
+    run.xdotool("mousedown 1");
+    ProgramRun::pause(0.5);
+    run.xdotool("mouseup 1");
+    ProgramRun::pause(0.6);
+}
+
+// "Options...", then "General...", then "Letterbox" pressed at its right end (size 6).
+void optionsGeneralLetterbox(ProgramRun& run) {
+    clickAt(run, 45, StartY - 60 + 15);
+    clickAt(run, 45, StartY - 260 + 15);
+    clickAt(run, 30 + 139, StartY - 185 + 12);
+    ProgramRun::pause(0.5);
+}
+
+// Starts the program full screen and waits for its first frames.
+std::string startProgram(ProgramRun& run) {
+    if (!run.start()) return "";
+    const std::string window = run.waitForWindow();
+    if (window.empty() || !run.waitForLogLine("Dialog Init...", 10)) return "";
+    return window;
+}
+
+// After the intro: user mode (no random changes), pause, and a clear every frame (no
+// trails), so the picture stands still and a closed dialog leaves nothing behind.
+Picture afterIntroStill(ProgramRun& run) {
+    ProgramRun::pause(11.0);
+    run.key("shift+u p space");
+    ProgramRun::pause(1.5);
+    return run.screenshot();
+}
+
+} // namespace
+
+TEST(DialogsEndToEnd, GraveOpensMenuOptionsGeneralLetterboxCloseAndQuit) {
+    ProgramRun run;
+    const std::string window = startProgram(run);
+    ASSERT_FALSE(window.empty()) << run.stdoutText();
+    int w = 0, h = 0;
+    ASSERT_TRUE(run.windowSize(w, h));
+    ASSERT_EQ(h, Height) << "the program starts full screen without a settings file";
+
+    // During the intro the grave accent is ignored.
+    ProgramRun::pause(1.0);
+    run.key("grave");
+    const Picture still = afterIntroStill(run);
+    ASSERT_FALSE(still.empty());
+
+    // No popup took the clicks: nothing moved where the dialogs would be.
+    optionsGeneralLetterbox(run);
+    const Picture untouched = run.screenshot();
+    EXPECT_LT(dialogAreaChanged(still, untouched), 0.01) << "a dialog opened during the intro";
+
+    // Now the key opens the main menu, at the left.
+    run.key("grave");
+    ProgramRun::pause(0.8);
+    const Picture menu = run.screenshot();
+    EXPECT_GT(mainMenuChanged(untouched, menu), 0.3) << "the main menu did not appear";
+    EXPECT_LT(calmAreaChanged(untouched, menu), 0.01);
+
+    optionsGeneralLetterbox(run);
+    const Picture bars = run.screenshot();
+    ASSERT_FALSE(bars.empty());
+    EXPECT_LT(bars.mean(600, 60, 1200, 200), 3.0) << "no letterbox bar at the top";
+    EXPECT_LT(bars.mean(600, 560, 1200, 700), 3.0) << "no letterbox bar at the bottom";
+    EXPECT_GT(bars.mean(600, 260, 1200, 460), 3.0) << "the picture between the bars is black";
+
+    // Two close boxes lead back to the main menu, where "Quit" (Y0 - 305) starts the exit.
+    clickAt(run, 255, StartY + 15);
+    clickAt(run, 255, StartY + 15);
+    clickAt(run, 45, StartY - 305 + 15);
+    EXPECT_TRUE(run.waitForLogLine("Shutting down...", 15)) << run.log();
+    EXPECT_EQ(run.waitExit(20), 0) << run.stdoutText();
+}
+
+TEST(DialogsEndToEnd, RightButtonOnlyAfterTheIntro) {
+    ProgramRun run;
+    const std::string window = startProgram(run);
+    ASSERT_FALSE(window.empty()) << run.stdoutText();
+    // Press and release in separate frames: a click that falls between two frames leaves
+    // the button held, and the next press would not count as a new one.
+    const std::string rightClick = "mousedown 3 sleep 0.4 mouseup 3 sleep 0.4";
+
+    ProgramRun::pause(1.0);
+    run.mouseMove(640, 360);
+    run.xdotool(rightClick);
+    const Picture still = afterIntroStill(run);
+    ASSERT_FALSE(still.empty());
+
+    optionsGeneralLetterbox(run);
+    const Picture untouched = run.screenshot();
+    EXPECT_LT(dialogAreaChanged(still, untouched), 0.01) << "a dialog opened during the intro";
+
+    run.mouseMove(640, 360);
+    run.xdotool(rightClick);
+    ProgramRun::pause(0.8);
+    const Picture menu = run.screenshot();
+    EXPECT_GT(mainMenuChanged(untouched, menu), 0.3) << "the right button did not open the menu";
+
+    // A second right click closes it again: the picture behind is as it was, and the
+    // clicks that set the letterbox through the open dialogs do nothing now.
+    run.xdotool(rightClick);
+    ProgramRun::pause(0.8);
+    const Picture closed = run.screenshot();
+    EXPECT_LT(mainMenuChanged(untouched, closed), 0.05) << "the menu did not close";
+    optionsGeneralLetterbox(run);
+    const Picture after = run.screenshot();
+    EXPECT_LT(changedIn(closed, after, 600, 60, 1200, 200), 0.01) << "a closed dialog acted";
+
+    run.key("Escape");
+    run.key("Escape");
+    EXPECT_EQ(run.waitExit(20), 0) << run.stdoutText();
+}

@@ -1,0 +1,263 @@
+// The real program's shell under Xvfb: the start-up log, the window it opens for each
+// settings file, the exit fade and its quick exit, reshapes stored while windowed, and
+// bad settings files or folders that must not stop it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/prefs.h"
+#include "support/program_run.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+std::vector<uint8_t> recordBytes(const Prefs& p) {
+    unsigned char bytes[Prefs::FileSize];
+    prefsToBytes(p, bytes);
+    return std::vector<uint8_t>(bytes, bytes + Prefs::FileSize);
+}
+
+Prefs windowedRecord(int w, int h) {
+    Prefs p{};
+    p.applyDefaults();
+    p.fullScreen = 0;
+    p.windowWidth = w;
+    p.windowHeight = h;
+    return p;
+}
+
+RunOptions withPrefs(std::vector<uint8_t> bytes) {
+    RunOptions o;
+    o.prefs = std::move(bytes);
+    o.writePrefs = true;
+    return o;
+}
+
+// True when `expected` appears in `lines` in this order (other lines may come between).
+bool inOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected) {
+    size_t at = 0;
+    for (const std::string& l : lines)
+        if (at < expected.size() && l == expected[at]) ++at;
+    return at == expected.size();
+}
+
+// Polls the window's size until it matches or the time runs out.
+bool waitForSize(ProgramRun& run, int w, int h, double seconds, int& gotW, int& gotH) {
+    const auto t0 = Clock::now();
+    do {
+        if (run.windowSize(gotW, gotH) && gotW == w && gotH == h) return true;
+        ProgramRun::pause(0.1);
+    } while (std::chrono::duration<double>(Clock::now() - t0).count() < seconds);
+    return false;
+}
+
+// Saves with "!" once the intro has passed (character keys are ignored during it) and
+// returns the record from the file, or false when no file came.
+bool saveAndRead(ProgramRun& run, Prefs& out) {
+    const std::string path = run.folder() + "/Vellumora.pref";
+    // The program read its file at start; only a file written by the save may count.
+    std::remove(path.c_str());
+    const auto t0 = Clock::now();
+    while (std::chrono::duration<double>(Clock::now() - t0).count() < 30) {
+        run.key("exclam");
+        ProgramRun::pause(0.5);
+        const std::vector<uint8_t> bytes = readFileBytes(path);
+        if (bytes.size() == Prefs::FileSize) {
+            out = Prefs{};
+            prefsFromBytes(out, bytes.data(), Prefs::FileSize);
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+// The whole start-up order; the lines between "Init Pref..." and "Ready..." come from the
+// start-up sequence, so this holds once that sequence is in the program.
+TEST(Shell, FirstRunLogsStartUpInOrder) {
+    ProgramRun run;
+    ASSERT_TRUE(run.start());
+    ASSERT_FALSE(run.waitForWindow().empty()) << run.stdoutText();
+    ASSERT_TRUE(run.waitForLogLine("Ready...", 20)) << run.log();
+    const std::vector<std::string> lines = run.logLines();
+    ASSERT_GE(lines.size(), 3u) << run.log();
+    EXPECT_EQ(lines[0], "No Prefs found.");
+    EXPECT_EQ(lines[1], "Init Pref...");
+    EXPECT_TRUE(inOrder(lines, {"No Prefs found.", "Init Pref...", "Init Once...", "Dialog Init...",
+                                "Init Vars...", "Ready...", ""}))
+        << run.log();
+    // "Ready..." carries its own line end: an empty line follows it.
+    for (size_t i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i] == "Ready...") {
+            EXPECT_EQ(lines[i + 1], "") << run.log();
+        }
+    // Standard output carries the same lines.
+    EXPECT_NE(run.stdoutText().find("No Prefs found.\nInit Pref...\n"), std::string::npos);
+}
+
+TEST(Shell, FirstRunOpensFullScreen) {
+    ProgramRun run;
+    ASSERT_TRUE(run.start());
+    ASSERT_FALSE(run.waitForWindow().empty()) << run.stdoutText();
+    int w = 0, h = 0;
+    EXPECT_TRUE(waitForSize(run, 1280, 720, 10, w, h)) << w << "x" << h;
+}
+
+TEST(Shell, EscTwiceEndsAtOnceWithTheClosingLines) {
+    ProgramRun run;
+    ASSERT_TRUE(run.start());
+    ASSERT_FALSE(run.waitForWindow().empty()) << run.stdoutText();
+    ASSERT_TRUE(run.waitForLogLine("Ready...", 20));
+    const auto t0 = Clock::now();
+    run.key("Escape Escape");
+    EXPECT_EQ(run.waitExit(15), 0) << run.log();
+    const double took = std::chrono::duration<double>(Clock::now() - t0).count();
+    // Well before the 2-second fade would have ended.
+    EXPECT_LT(took, 1.9);
+    const std::vector<std::string> lines = run.logLines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_TRUE(
+        inOrder(lines, {"Ready...", "", "", "Shutting down...", "Destroying window...", "Fin", ""}))
+        << run.log();
+    EXPECT_EQ(lines[lines.size() - 3], "Destroying window...");
+    EXPECT_EQ(lines[lines.size() - 2], "Fin");
+    EXPECT_EQ(lines[lines.size() - 1], "");
+}
+
+TEST(Shell, SingleEscEndsAfterTheTwoSecondFade) {
+    ProgramRun run;
+    ASSERT_TRUE(run.start());
+    ASSERT_FALSE(run.waitForWindow().empty()) << run.stdoutText();
+    ASSERT_TRUE(run.waitForLogLine("Ready...", 20));
+    ProgramRun::pause(0.5);
+    const auto t0 = Clock::now();
+    run.key("Escape");
+    ProgramRun::pause(1.0);
+    EXPECT_TRUE(run.running()) << "ended before the fade was over";
+    EXPECT_EQ(run.waitExit(15), 0) << run.log();
+    const double took = std::chrono::duration<double>(Clock::now() - t0).count();
+    EXPECT_GE(took, 1.9);
+    EXPECT_LT(took, 10.0);
+    EXPECT_TRUE(run.waitForLogLine("Fin", 1));
+}
+
+TEST(Shell, SettingsSavedWindowedAt800x600OpenThatWindow) {
+    ProgramRun run(withPrefs(recordBytes(windowedRecord(800, 600))));
+    ASSERT_TRUE(run.start());
+    ASSERT_FALSE(run.waitForWindow().empty()) << run.stdoutText();
+    int w = 0, h = 0;
+    EXPECT_TRUE(waitForSize(run, 800, 600, 10, w, h)) << w << "x" << h;
+    ASSERT_TRUE(run.waitForLogLine("Ready...", 20));
+    const std::vector<std::string> lines = run.logLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "Loaded Prefs.");
+}
+
+// Reads the size back through a save ("!" comes with the key table).
+TEST(Shell, ReshapeWhileWindowedIsStored) {
+    ProgramRun run(withPrefs(recordBytes(windowedRecord(800, 600))));
+    ASSERT_TRUE(run.start());
+    const std::string id = run.waitForWindow();
+    ASSERT_FALSE(id.empty()) << run.stdoutText();
+    int w = 0, h = 0;
+    ASSERT_TRUE(waitForSize(run, 800, 600, 10, w, h));
+    run.xdotool("windowsize " + id + " 1000 700");
+    ASSERT_TRUE(waitForSize(run, 1000, 700, 10, w, h)) << w << "x" << h;
+    Prefs saved;
+    ASSERT_TRUE(saveAndRead(run, saved)) << "no settings file after \"!\"\n" << run.log();
+    EXPECT_EQ(saved.fullScreen, 0);
+    EXPECT_EQ(saved.windowWidth, 1000);
+    EXPECT_EQ(saved.windowHeight, 700);
+}
+
+TEST(Shell, ReshapeWhileFullScreenIsNotStored) {
+    ProgramRun run;
+    ASSERT_TRUE(run.start());
+    const std::string id = run.waitForWindow();
+    ASSERT_FALSE(id.empty()) << run.stdoutText();
+    int w = 0, h = 0;
+    ASSERT_TRUE(waitForSize(run, 1280, 720, 10, w, h));
+    run.xdotool("windowsize " + id + " 1000 700");
+    ASSERT_TRUE(waitForSize(run, 1000, 700, 10, w, h)) << w << "x" << h;
+    Prefs saved;
+    ASSERT_TRUE(saveAndRead(run, saved)) << "no settings file after \"!\"\n" << run.log();
+    EXPECT_EQ(saved.fullScreen, 1);
+    EXPECT_EQ(saved.windowWidth, 450);
+    EXPECT_EQ(saved.windowHeight, 450);
+}
+
+// Settings files that are short, empty or random: the program opens a usable window, runs,
+// and ends cleanly. (A name that opens but cannot be read is the unit tier's.)
+TEST(Shell, BadSettingsFilesStillRun) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* firstLine;
+        int w, h; // expected window, 0: any
+    };
+    std::vector<Case> cases;
+    const std::vector<uint8_t> full = recordBytes(windowedRecord(800, 600));
+    // 40 bytes hold fullScreen (0) but not the window size: the size falls back to 450.
+    cases.push_back({"short", std::vector<uint8_t>(full.begin(), full.begin() + 40),
+                     "Loaded Prefs.", 450, 450});
+    cases.push_back({"empty", {}, "Loaded Prefs.", 450, 450});
+    for (unsigned seed : {1u, 2u}) {
+        std::mt19937 gen(seed);
+        std::vector<uint8_t> noise(Prefs::FileSize);
+        for (uint8_t& b : noise)
+            b = static_cast<uint8_t>(gen());
+        cases.push_back({"random", noise, "Loaded Prefs.", 0, 0});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramRun run(withPrefs(c.bytes));
+        ASSERT_TRUE(run.start());
+        ASSERT_FALSE(run.waitForWindow().empty()) << run.stdoutText();
+        ASSERT_TRUE(run.waitForLogLine("Ready...", 20)) << run.log();
+        EXPECT_EQ(run.logLines()[0], c.firstLine);
+        if (c.w) {
+            int w = 0, h = 0;
+            EXPECT_TRUE(waitForSize(run, c.w, c.h, 10, w, h)) << w << "x" << h;
+        }
+        ProgramRun::pause(1.5);
+        ASSERT_TRUE(run.running()) << run.stdoutText();
+        run.key("Escape Escape");
+        EXPECT_EQ(run.waitExit(15), 0) << run.stdoutText();
+    }
+}
+
+// A folder it cannot write: no log file, but the program runs and ends as usual.
+TEST(Shell, UnwritableFolderStillRuns) {
+    RunOptions o;
+    o.readOnlyFolder = true;
+    ProgramRun run(o);
+    ASSERT_TRUE(run.start());
+    ASSERT_FALSE(run.waitForWindow().empty()) << run.stdoutText();
+    ProgramRun::pause(1.5);
+    ASSERT_TRUE(run.running());
+    EXPECT_NE(run.stdoutText().find("Ready..."), std::string::npos);
+    if (geteuid() != 0) {
+        EXPECT_TRUE(run.log().empty());
+    }
+    run.key("Escape Escape");
+    EXPECT_EQ(run.waitExit(15), 0) << run.stdoutText();
+}
+
+// The main step draws the swarm with a blend that reads the picture's alpha; the picture
+// buffer's alpha planes are what let it show. Holds once the swarm and the scene steps are
+// in the program.
+TEST(Shell, MainStepPictureIsNotBlack) {
+    ProgramRun run;
+    ASSERT_TRUE(run.start());
+    ASSERT_FALSE(run.waitForWindow().empty()) << run.stdoutText();
+    ASSERT_TRUE(run.waitForLogLine("Ready...", 20));
+    ProgramRun::pause(13); // past the 10-second intro and its closing fade pulse
+    const Picture shot = run.screenshot();
+    ASSERT_FALSE(shot.empty());
+    EXPECT_GT(shot.mean(0, 0, shot.width, shot.height), 2.0);
+}

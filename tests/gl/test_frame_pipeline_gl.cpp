@@ -1,0 +1,262 @@
+// The frame on real GL: the picture buffer keeps what a frame drew (trails), the trail fade
+// and the two-frame clear act on real pixels, the swarm's destination-alpha blend shows in
+// the picture, reshape, the error poll, the exit fade and the capture states.
+#include <cmath>
+
+#include "app/frame_pipeline.h"
+#include "effects/blend_modes.h"
+#include "shell_gl_fixture.h"
+
+namespace {
+class FrameGl : public ShellGlTest {
+  protected:
+    void SetUp() override {
+        ShellGlTest::SetUp();
+        ASSERT_EQ(pictureBuffer.create(256, 256), 0);
+        pictureBuffer.bind();
+        frameClock.delta = 0.02f;
+    }
+    // One frame's picture preparation, as the scene pass starts it.
+    void frame() {
+        pictureBuffer.bind();
+        preparePicture();
+    }
+    static void drawRedSquare() {
+        glDisable(GL_BLEND);
+        drawRect(100, 100, 150, 150, 1, 0, 0);
+    }
+};
+} // namespace
+
+TEST_F(FrameGl, NewPictureStartsBlackWithoutAlpha) {
+    Rgba p = OffscreenGl::pixel(5, 5);
+    EXPECT_EQ(p.r, 0);
+    EXPECT_EQ(p.g, 0);
+    EXPECT_EQ(p.b, 0);
+    EXPECT_EQ(p.a, 0);
+    // Reallocated at another size: black again, at the new size.
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ASSERT_EQ(pictureBuffer.ensure(300, 200), 0);
+    pictureBuffer.bind();
+    EXPECT_EQ(pictureBuffer.width, 300);
+    EXPECT_EQ(pictureBuffer.height, 200);
+    p = OffscreenGl::pixel(299, 199);
+    EXPECT_EQ(p.r, 0);
+    EXPECT_EQ(p.a, 0);
+    GLint bits = 0;
+    glGetIntegerv(GL_ALPHA_BITS, &bits);
+    EXPECT_EQ(bits, 8);
+}
+
+TEST_F(FrameGl, TrailsPersistFromFrameToFrameWithScreenClearOff) {
+    frame();
+    drawRedSquare();
+    EXPECT_EQ(shown(125, 125).r, 255);
+    for (int i = 0; i < 3; ++i)
+        frame(); // fade 0: nothing darkens, nothing clears
+    const Rgba p = shown(125, 125);
+    EXPECT_EQ(p.r, 255);
+    EXPECT_EQ(shown(10, 10).r, 0);
+}
+
+TEST_F(FrameGl, TrailFadeDarkensEachFrameByFadeTimesDeltaTimesForty) {
+    frame();
+    drawRedSquare();
+    prefs.fade = 0.05f; // alpha 0.05 * 0.02 * 40 = 0.04 a frame
+    frame();
+    EXPECT_NEAR(shown(125, 125).r, 255 * 0.96, 1.5);
+    for (int i = 0; i < 9; ++i)
+        frame();
+    EXPECT_NEAR(shown(125, 125).r, 255 * std::pow(0.96, 10), 3);
+    prefs.fade = 1; // a fade of 1 or more draws no rectangle
+    const int before = shown(125, 125).r;
+    frame();
+    EXPECT_EQ(shown(125, 125).r, before);
+}
+
+TEST_F(FrameGl, ScreenClearOnWipesEveryFrame) {
+    frame();
+    drawRedSquare();
+    prefs.screenClear = 1;
+    frame();
+    EXPECT_EQ(shown(125, 125).r, 0);
+}
+
+TEST_F(FrameGl, ClearRequestWipesExactlyTwoFrames) {
+    int black[4];
+    screen.clearCount = 1;
+    for (int f = 0; f < 4; ++f) {
+        frame();
+        black[f] = OffscreenGl::pixel(125, 125).r == 0;
+        drawRedSquare(); // each frame draws on what the clear left
+    }
+    EXPECT_TRUE(black[0]);
+    EXPECT_TRUE(black[1]);
+    EXPECT_FALSE(black[2]);
+    EXPECT_FALSE(black[3]);
+    EXPECT_EQ(screen.clearCount, 0);
+}
+
+TEST_F(FrameGl, LetterboxBarsAreDrawnEachFrame) {
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    prefs.letterbox = 4; // bars of 51 pixels
+    frame();
+    EXPECT_EQ(OffscreenGl::pixel(10, 20).r, 0);
+    EXPECT_EQ(OffscreenGl::pixel(10, 240).r, 0);
+    EXPECT_EQ(OffscreenGl::pixel(10, 128).r, 255);
+    GLint vp[4] = {};
+    glGetIntegerv(GL_VIEWPORT, vp);
+    EXPECT_EQ(vp[1], 51);
+    EXPECT_EQ(vp[3], 153);
+    // A hand-edited letterbox is taken as the largest, never a turned-over area.
+    prefs.letterbox = 1000;
+    frame();
+    glGetIntegerv(GL_VIEWPORT, vp);
+    EXPECT_EQ(vp[1], 76);
+    EXPECT_EQ(vp[3], 103);
+}
+
+// The main step draws the swarm with (GL_ONE_MINUS_DST_ALPHA, GL_ONE): it shows only where
+// the picture's alpha is low. The picture buffer has alpha planes and starts at alpha 0.
+TEST_F(FrameGl, SwarmBlendShowsOnThePicture) {
+    prefs.fade = 0.05f;
+    frame();
+    glEnable(GL_BLEND);
+    setBlend(5, 1);
+    drawRect(60, 60, 120, 120, 1, 1, 1, 1);
+    glDisable(GL_BLEND);
+    EXPECT_GT(shown(90, 90).r, 200);
+}
+
+// A picture that starts opaque (the alpha a window without alpha planes reports) shows the
+// swarm only after the trail fade has lowered its alpha, frame by frame.
+TEST_F(FrameGl, TrailFadeLetsTheSwarmIntoAnOpaquePicture) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    prefs.fade = 0.05f;
+    frame();
+    glEnable(GL_BLEND);
+    setBlend(5, 1);
+    drawRect(60, 60, 120, 120, 1, 1, 1, 0.1f);
+    glDisable(GL_BLEND);
+    const int first = shown(90, 90).r;
+    EXPECT_LT(first, 30);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    for (int i = 0; i < 200; ++i)
+        frame();
+    glEnable(GL_BLEND);
+    setBlend(5, 1);
+    drawRect(60, 60, 120, 120, 1, 1, 1, 0.1f);
+    glDisable(GL_BLEND);
+    EXPECT_GT(shown(90, 90).r, 200);
+}
+
+TEST_F(FrameGl, ReshapeStoresTheSizeOnlyWhileWindowed) {
+    prefs.fullScreen = 0;
+    prefs.letterbox = 1;
+    prefs.windowWidth = prefs.windowHeight = 450;
+    handleReshape(320, 200);
+    EXPECT_EQ(prefs.windowWidth, 320);
+    EXPECT_EQ(prefs.windowHeight, 200);
+    EXPECT_EQ(screen.width, 320);
+    EXPECT_EQ(screen.height, 200);
+    EXPECT_EQ(screen.viewBottom, 10);
+    GLint vp[4] = {};
+    glGetIntegerv(GL_VIEWPORT, vp);
+    EXPECT_EQ(vp[1], 10);
+    EXPECT_EQ(vp[2], 320);
+    EXPECT_EQ(vp[3], 180);
+    EXPECT_EQ(pictureBuffer.width, 320);
+    EXPECT_EQ(pictureBuffer.height, 200);
+
+    prefs.fullScreen = 1;
+    handleReshape(256, 256);
+    EXPECT_EQ(prefs.windowWidth, 320);
+    EXPECT_EQ(prefs.windowHeight, 200);
+    EXPECT_EQ(screen.width, 256);
+    EXPECT_EQ(pictureBuffer.width, 256);
+}
+
+TEST_F(FrameGl, ErrorPollCountsAndNamesOneErrorPerFrame) {
+    pollGlError();
+    EXPECT_EQ(glErrorCount, 0);
+    glEnable(0x7FFF); // not a capability
+    pollGlError();
+    EXPECT_EQ(glErrorCount, 1);
+    EXPECT_STREQ(errorLabel.text, "OpenGL Error: invalid enumerant");
+    pollGlError();
+    EXPECT_EQ(glErrorCount, 1);
+}
+
+TEST_F(FrameGl, CaptureStatesAdvanceThroughAFrame) {
+    struct Case {
+        int before, after;
+    };
+    for (const Case c :
+         {Case{CaptureIdle, CaptureIdle}, Case{CaptureRequested, SplinterShowing},
+          Case{CaptureNow, SplinterShowing}, Case{SplinterShowing, SplinterShowing}}) {
+        captureState = c.before;
+        testPlatform.millis += 16;
+        runFrame();
+        EXPECT_EQ(captureState, c.after) << c.before;
+    }
+}
+
+TEST_F(FrameGl, FadePulseIsDarkestAtOneSecond) {
+    // A scene step that lasts the whole test, so the sequencer leaves the next pulse alone.
+    stepIndex = 0;
+    stepEnd = 1000;
+    testPlatform.millis = 1000;
+    pulseStart = 0;
+    nextPulseStart = 50;
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    runFrame();
+    EXPECT_EQ(OffscreenGl::pixel(3, 3).r, 0);
+    EXPECT_EQ(pulseStart, 0);
+    // Past its end the next pulse takes over.
+    testPlatform.millis = 2500;
+    runFrame();
+    EXPECT_EQ(pulseStart, 50);
+}
+
+TEST_F(FrameGl, ExitFadeEndsTheProcessAfterTwoSecondsWithItsLogLines) {
+    const std::string folder = enterTempFolder();
+    ASSERT_FALSE(folder.empty());
+    windowId = 7;
+    testPlatform.millis = 3000;
+    runFrame(); // first frame: now is about 0.05
+    exitStartTime = frameClock.now;
+    for (int ms = 3016; ms < 3016 + 1900; ms += 16) {
+        testPlatform.millis = ms;
+        runFrame();
+        ASSERT_EQ(testPlatform.exitCode, -1) << "ended early at " << ms;
+    }
+    for (int ms = 4916; ms < 5300 && testPlatform.exitCode == -1; ms += 16) {
+        testPlatform.millis = ms;
+        runFrame();
+    }
+    EXPECT_EQ(testPlatform.exitCode, 0);
+    EXPECT_EQ(testPlatform.destroyedWindow, 7);
+    FILE* f = std::fopen("app.log", "r");
+    ASSERT_NE(f, nullptr);
+    char buf[512] = {};
+    const size_t n = std::fread(buf, 1, sizeof(buf) - 1, f);
+    std::fclose(f);
+    EXPECT_EQ(std::string(buf, n), "\nShutting down...\nDestroying window...\nFin\n\n");
+    leaveTempFolder();
+}
+
+TEST_F(FrameGl, SecondExitPressEndsOnTheNextFrame) {
+    const std::string folder = enterTempFolder();
+    testPlatform.millis = 3000;
+    runFrame();
+    exitStartTime = frameClock.now - 5;
+    testPlatform.millis = 3016;
+    runFrame();
+    EXPECT_EQ(testPlatform.exitCode, 0);
+    leaveTempFolder();
+}

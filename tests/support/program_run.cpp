@@ -1,0 +1,324 @@
+// End-to-end harness: the real program in its own Xvfb, driven with xdotool.
+#include "support/program_run.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+double secondsSince(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+} // namespace
+
+std::vector<uint8_t> readFileBytes(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)),
+                                std::istreambuf_iterator<char>());
+}
+
+double Picture::mean(int x0, int y0, int x1, int y1) const {
+    double sum = 0;
+    long n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const uint8_t* p = at(x, y);
+            sum += p[0] + p[1] + p[2];
+            n += 3;
+        }
+    return n ? sum / n : 0;
+}
+
+double Picture::spread(int x0, int y0, int x1, int y1) const {
+    const double m = mean(x0, y0, x1, y1);
+    double sum = 0;
+    long n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const double d = at(x, y)[c] - m;
+                sum += d * d;
+                ++n;
+            }
+    return n ? std::sqrt(sum / n) : 0;
+}
+
+double Picture::changedFraction(const Picture& other, int tolerance) const {
+    if (other.width != width || other.height != height || width == 0) return 1.0;
+    long changed = 0;
+    const long n = static_cast<long>(width) * height;
+    for (long i = 0; i < n; ++i) {
+        const uint8_t* a = &rgb[i * 3];
+        const uint8_t* b = &other.rgb[i * 3];
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(a[c] - b[c]) > tolerance) {
+                ++changed;
+                break;
+            }
+    }
+    return static_cast<double>(changed) / n;
+}
+
+bool Picture::savePng(const std::string& path) const {
+    const std::string ppm = path + ".ppm";
+    FILE* f = std::fopen(ppm.c_str(), "wb");
+    if (!f) return false;
+    std::fprintf(f, "P6\n%d %d\n255\n", width, height);
+    std::fwrite(rgb.data(), 1, rgb.size(), f);
+    std::fclose(f);
+    const int rc = std::system(("convert '" + ppm + "' '" + path + "' 2>/dev/null").c_str());
+    std::remove(ppm.c_str());
+    return rc == 0;
+}
+
+ProgramRun::ProgramRun(RunOptions options) : options_(std::move(options)) {}
+
+ProgramRun::~ProgramRun() {
+    stop();
+}
+
+std::string ProgramRun::run(const std::string& cmd) const {
+    std::string full = "DISPLAY=" + display() + " " + cmd + " 2>/dev/null";
+    FILE* p = popen(full.c_str(), "r");
+    if (!p) return "";
+    std::string out;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof(buf), p)) > 0)
+        out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+bool ProgramRun::start() {
+    char tmpl[] = "/tmp/vellumora-e2e-XXXXXX";
+    if (!mkdtemp(tmpl)) return false;
+    folder_ = tmpl;
+    const fs::path runDir = VELLUMORA_RUN_DIR;
+    if (options_.withData) {
+        for (const auto& e : fs::directory_iterator(runDir)) {
+            const std::string name = e.path().filename().string();
+            if (name == "vellumora" || name == "app.log" || name == "Vellumora.pref") continue;
+            if (e.is_regular_file()) fs::copy_file(e.path(), fs::path(folder_) / name);
+        }
+    }
+    for (const auto& [name, bytes] : options_.replaceFiles) {
+        std::ofstream(folder_ + "/" + name, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    }
+    if (options_.writePrefs) {
+        std::ofstream(folder_ + "/Vellumora.pref", std::ios::binary)
+            .write(reinterpret_cast<const char*>(options_.prefs.data()),
+                   static_cast<std::streamsize>(options_.prefs.size()));
+    }
+    if (options_.readOnlyFolder) chmod(folder_.c_str(), 0555);
+
+    // Xvfb picks a free display itself and writes its number to the pipe.
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    xvfbPid_ = fork();
+    if (xvfbPid_ == 0) {
+        close(fds[0]);
+        setpgid(0, 0);
+        const int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        const std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", options_.screen.c_str(),
+               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(fds[0]);
+    if (number.empty()) return false;
+    displayNumber_ = std::atoi(number.c_str());
+
+    const std::string exe = (runDir / "vellumora").string();
+    programPid_ = fork();
+    if (programPid_ == 0) {
+        setpgid(0, 0);
+        if (chdir(folder_.c_str()) != 0) _exit(126);
+        const std::string out = "/tmp/" + fs::path(folder_).filename().string() + ".stdout";
+        const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 1);
+        dup2(fd, 2);
+        setenv("DISPLAY", display().c_str(), 1);
+        for (const auto& e : options_.env)
+            putenv(strdup(e.c_str()));
+        execl(exe.c_str(), "vellumora", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return programPid_ > 0;
+}
+
+std::string ProgramRun::stdoutText() const {
+    std::ifstream f("/tmp/" + fs::path(folder_).filename().string() + ".stdout");
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+std::string ProgramRun::waitForWindow(double seconds) {
+    const auto t0 = std::chrono::steady_clock::now();
+    while (secondsSince(t0) < seconds) {
+        std::string out = run("xdotool search --name '^Vellumora$'");
+        std::istringstream is(out);
+        std::string id;
+        if (is >> id) {
+            windowId_ = id;
+            return id;
+        }
+        if (!running()) return "";
+        pause(0.1);
+    }
+    return "";
+}
+
+void ProgramRun::key(const std::string& keys) {
+    run("xdotool key --window " + windowId_ + " --delay 60 " + keys);
+}
+
+void ProgramRun::typeText(const std::string& text) {
+    run("xdotool type --window " + windowId_ + " --delay 60 '" + text + "'");
+}
+
+void ProgramRun::mouseMove(int x, int y) {
+    run("xdotool mousemove --window " + windowId_ + " " + std::to_string(x) + " " +
+        std::to_string(y));
+}
+
+void ProgramRun::click(int button) {
+    run("xdotool click " + std::to_string(button));
+}
+
+void ProgramRun::xdotool(const std::string& args) {
+    run("xdotool " + args);
+}
+
+Picture ProgramRun::screenshot() const {
+    Picture pic;
+    const std::string data = run("sh -c \"xwd -root -silent | convert xwd:- ppm:-\"");
+    std::istringstream is(data);
+    std::string magic;
+    int w = 0, h = 0, maxv = 0;
+    // The header may carry comment lines ("# ...") between its fields.
+    auto field = [&is](int& v) {
+        while (is >> std::ws && is.peek() == '#')
+            is.ignore(1 << 20, '\n');
+        is >> v;
+    };
+    is >> magic;
+    field(w);
+    field(h);
+    field(maxv);
+    if (magic != "P6" || w <= 0 || h <= 0) return pic;
+    is.get();
+    pic.width = w;
+    pic.height = h;
+    pic.rgb.resize(static_cast<size_t>(w) * h * 3);
+    is.read(reinterpret_cast<char*>(pic.rgb.data()), static_cast<std::streamsize>(pic.rgb.size()));
+    return pic;
+}
+
+std::string ProgramRun::log() const {
+    std::ifstream f(folder_ + "/app.log");
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+std::vector<std::string> ProgramRun::logLines() const {
+    std::vector<std::string> lines;
+    std::istringstream is(log());
+    std::string line;
+    while (std::getline(is, line))
+        lines.push_back(line);
+    return lines;
+}
+
+bool ProgramRun::waitForLogLine(const std::string& line, double seconds) {
+    const auto t0 = std::chrono::steady_clock::now();
+    while (secondsSince(t0) < seconds) {
+        for (const auto& l : logLines())
+            if (l == line) return true;
+        pause(0.05);
+    }
+    return false;
+}
+
+bool ProgramRun::running() {
+    if (exited_ || programPid_ <= 0) return false;
+    int status = 0;
+    const pid_t r = waitpid(programPid_, &status, WNOHANG);
+    if (r == programPid_) {
+        exited_ = true;
+        exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return false;
+    }
+    return true;
+}
+
+int ProgramRun::waitExit(double seconds) {
+    const auto t0 = std::chrono::steady_clock::now();
+    while (secondsSince(t0) < seconds) {
+        if (!running()) return exited_ ? exitCode_ : -1;
+        pause(0.05);
+    }
+    return -1;
+}
+
+bool ProgramRun::windowSize(int& w, int& h) {
+    const std::string out = run("xdotool getwindowgeometry --shell " + windowId_);
+    w = h = 0;
+    std::istringstream is(out);
+    std::string line;
+    while (std::getline(is, line)) {
+        if (line.rfind("WIDTH=", 0) == 0) w = std::atoi(line.c_str() + 6);
+        if (line.rfind("HEIGHT=", 0) == 0) h = std::atoi(line.c_str() + 7);
+    }
+    return w > 0 && h > 0;
+}
+
+void ProgramRun::stop() {
+    if (programPid_ > 0 && running()) {
+        kill(-programPid_, SIGKILL);
+        waitpid(programPid_, nullptr, 0);
+        exited_ = true;
+    }
+    programPid_ = -1;
+    if (xvfbPid_ > 0) {
+        kill(-xvfbPid_, SIGTERM);
+        waitpid(xvfbPid_, nullptr, 0);
+        xvfbPid_ = -1;
+    }
+    if (!folder_.empty() && !getenv("VELLUMORA_KEEP_E2E")) {
+        chmod(folder_.c_str(), 0755);
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+        std::remove(("/tmp/" + fs::path(folder_).filename().string() + ".stdout").c_str());
+        folder_.clear();
+    }
+}
+
+void ProgramRun::pause(double seconds) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}

@@ -1,0 +1,83 @@
+// End-to-end harness: the real vellumora executable in its own Xvfb server and a fresh
+// run folder, driven with xdotool and observed through app.log, files and screenshots.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb; // rows top to bottom, 3 bytes per pixel
+
+    bool empty() const { return width == 0; }
+    const uint8_t* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+    // Mean of all channels over a rectangle (x, y from the top-left), 0..255.
+    double mean(int x0, int y0, int x1, int y1) const;
+    double spread(int x0, int y0, int x1, int y1) const;
+    // Fraction of pixels whose channels differ from the other picture by more than tolerance.
+    double changedFraction(const Picture& other, int tolerance = 24) const;
+    bool savePng(const std::string& path) const;
+};
+
+struct RunOptions {
+    std::string screen = "1280x720x24";
+    bool withData = true;
+    // Bytes of a settings file to place in the run folder before start (empty: none).
+    std::vector<uint8_t> prefs;
+    bool writePrefs = false;
+    // Extra environment entries, "NAME=value".
+    std::vector<std::string> env;
+    bool readOnlyFolder = false;
+    // Files written into the run folder after the data files are copied (name, bytes):
+    // a data file replaced by a damaged one before the program can read it.
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> replaceFiles;
+};
+
+class ProgramRun {
+  public:
+    explicit ProgramRun(RunOptions options = {});
+    ~ProgramRun();
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+
+    // Starts Xvfb and the program; false if either fails to come up.
+    bool start();
+    // Waits for the program's window; returns its id ("" on timeout).
+    std::string waitForWindow(double seconds = 20);
+    void key(const std::string& keys);      // xdotool key names, space-separated
+    void typeText(const std::string& text); // literal characters
+    void mouseMove(int x, int y);
+    void click(int button);
+    void xdotool(const std::string& args); // raw arguments, DISPLAY set
+    Picture screenshot() const;
+    // Waits until app.log contains the line (exactly, as a whole line).
+    bool waitForLogLine(const std::string& line, double seconds);
+    std::string log() const;
+    std::vector<std::string> logLines() const;
+    // Waits for the process to end; returns its exit code, or -1 on timeout.
+    int waitExit(double seconds);
+    bool running();
+    void stop();
+    // Window geometry as xdotool reports it.
+    bool windowSize(int& w, int& h);
+    std::string folder() const { return folder_; }
+    std::string display() const { return ":" + std::to_string(displayNumber_); }
+    std::string stdoutText() const;
+    // Sleeps for the given seconds (only where a condition cannot be waited for).
+    static void pause(double seconds);
+
+  private:
+    std::string run(const std::string& cmd) const;
+    RunOptions options_;
+    std::string folder_;
+    std::string windowId_;
+    int displayNumber_ = -1;
+    int xvfbPid_ = -1;
+    int programPid_ = -1;
+    int exitCode_ = -1;
+    bool exited_ = false;
+};
+
+std::vector<uint8_t> readFileBytes(const std::string& path);

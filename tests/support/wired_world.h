@@ -1,0 +1,61 @@
+// Puts the shell's values and the singletons that the camera, input and scene pass read
+// back to a fresh, wired state, as start-up would leave them, for tests that use globals.
+#pragma once
+
+#include "app/shell.h"
+#include "app/singletons.h"
+#include "core/platform.h"
+#include "core/random.h"
+#include "dialogs/dialog_item.h"
+#include "dialogs/dialog_manager.h"
+
+inline void wireWorld() {
+    resetShellState();
+    useTestPlatform();
+    worldSize = 1.96f;
+    prefs = Prefs{};
+    prefs.applyDefaults();
+    frameClock = FrameClock{};
+    keyState = KeyState{};
+    mouseState = MouseState{};
+    camera = ViewCam{};
+    camera.prefs = &prefs;
+    camera.clock = &frameClock;
+    camera.mouse = &mouseState;
+    camera.wanderBank = &wanderBank;
+    camera.orbitBank = &orbitBank;
+    camera.status = &statusLabel;
+    camera.introDone = &introDone;
+    camera.dialogsOpen = &dialogsOpen;
+    spotLights = SpotLights{};
+    statusLabel.reset();
+    statusLabel.text[0] = '\0';
+    seedRandom(0);
+    wanderBank.init(6);
+    orbitBank.init(3);
+    lightBank.init(4);
+    sceneBank.init(9);
+    textWiring.clock = &frameClock;
+    textWiring.screen = &screen;
+    appContext.wire(&camera, &sceneBank, &keyState, &mouseState, &prefs, &soundSystem, &screen,
+                    &helpLabel, &frameClock);
+    context = &appContext;
+}
+
+// The dialog manager as start-up leaves it: empty, closed, wired to the input and the clock.
+inline void wireDialogs() {
+    DialogManager& m = dialogManager;
+    m.reset();
+    m.stackDepth = 0;
+    m.savedCameraMode = 0;
+    m.rebuildRequest = 0;
+    m.openTarget = m.openFraction = m.brightness = 0;
+    m.dragCurrentX = m.dragCurrentY = m.dragStartX = m.dragStartY = 0;
+    m.dragBaseX = m.dragBaseY = 0;
+    m.keys = &keyState;
+    m.mouse = &mouseState;
+    m.label = &dialogLabel;
+    m.clock = &frameClock;
+    DialogItem::dialogLabel = &dialogLabel;
+    DialogItem::controlsTexture = &controlsTexture;
+}

@@ -1,0 +1,327 @@
+// The settings record and its 348-byte file: layout, defaults, load/save results, short
+// files, and the clamps every reader of a table index goes through.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/prefs.h"
+
+namespace {
+std::string tempFolder() {
+    char tmpl[] = "/tmp/vellumora-prefs-XXXXXX";
+    return mkdtemp(tmpl) ? tmpl : "/tmp";
+}
+
+std::vector<unsigned char> fileBytes(const std::string& path) {
+    std::vector<unsigned char> out;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return out;
+    int c;
+    while ((c = std::fgetc(f)) != EOF)
+        out.push_back(static_cast<unsigned char>(c));
+    std::fclose(f);
+    return out;
+}
+
+void writeBytes(const std::string& path, const unsigned char* bytes, size_t n) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes, 1, n, f);
+    std::fclose(f);
+}
+
+uint32_t wordAt(const unsigned char* b, int offset) {
+    return b[offset] | b[offset + 1] << 8 | b[offset + 2] << 16 |
+           static_cast<uint32_t>(b[offset + 3]) << 24;
+}
+
+float floatAt(const unsigned char* b, int offset) {
+    const uint32_t w = wordAt(b, offset);
+    float f;
+    std::memcpy(&f, &w, 4);
+    return f;
+}
+
+// A record whose every byte differs from its neighbours, so a moved byte shows.
+Prefs patterned(unsigned char seed) {
+    Prefs p;
+    unsigned char* b = reinterpret_cast<unsigned char*>(&p);
+    for (int i = 0; i < Prefs::FileSize; ++i)
+        b[i] = static_cast<unsigned char>(seed + i * 7);
+    return p;
+}
+
+class PrefsFile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder = tempFolder();
+        base = folder + "/Vellumora";
+        path = base + ".pref";
+    }
+    std::string folder, base, path;
+};
+} // namespace
+
+TEST_F(PrefsFile, SaveThenLoadGivesTheSameRecord) {
+    Prefs saved = patterned(3);
+    saved.tableWord = Prefs::TableWord; // the one word a save writes its own way
+    ASSERT_EQ(saved.save(base.c_str()), 0);
+    Prefs loaded = patterned(200);
+    loaded.tableWord = Prefs::TableWord;
+    ASSERT_EQ(loaded.load(base.c_str()), 0);
+    EXPECT_EQ(std::memcmp(&saved, &loaded, sizeof(Prefs)), 0);
+}
+
+TEST_F(PrefsFile, FileIs348LittleEndianBytesStartingWithTheTableWord) {
+    Prefs p{};
+    p.applyDefaults();
+    p.imageCount = 0x01020304;
+    p.colorRed = 0.2f;
+    ASSERT_EQ(p.save(base.c_str()), 0);
+    const std::vector<unsigned char> b = fileBytes(path);
+    ASSERT_EQ(b.size(), 348u);
+    EXPECT_EQ(b[0], 0xC0);
+    EXPECT_EQ(b[1], 0x95);
+    EXPECT_EQ(b[2], 0x42);
+    EXPECT_EQ(b[3], 0x00);
+    // imageCount at 52, lowest byte first.
+    EXPECT_EQ(b[52], 0x04);
+    EXPECT_EQ(b[53], 0x03);
+    EXPECT_EQ(b[54], 0x02);
+    EXPECT_EQ(b[55], 0x01);
+    // 0.2f is 0x3E4CCCCD.
+    EXPECT_EQ(wordAt(b.data(), 100), 0x3E4CCCCDu);
+}
+
+TEST(PrefsTable, MembersAndReservedRunsCoverEveryWordOnce) {
+    std::vector<int> uses(Prefs::WordCount, 0);
+    for (int i = 0; i < prefsMemberCount; ++i) {
+        const int off = prefsMembers[i].offset;
+        ASSERT_EQ(off % 4, 0) << prefsMembers[i].name;
+        ASSERT_LT(off, Prefs::FileSize) << prefsMembers[i].name;
+        if (i > 0) {
+            EXPECT_GT(off, prefsMembers[i - 1].offset) << prefsMembers[i].name;
+        }
+        ++uses[off / 4];
+    }
+    for (int w = 220 / 4; w < 220 / 4 + 9; ++w)
+        ++uses[w];
+    for (int w = 264 / 4; w < 264 / 4 + 8; ++w)
+        ++uses[w];
+    ++uses[328 / 4];
+    for (int w = 0; w < Prefs::WordCount; ++w)
+        EXPECT_EQ(uses[w], 1) << "word at " << 4 * w;
+}
+
+// Every row of the table: a stored default lands at its offset; a member the defaults leave
+// alone (kept, or the scene sequencer's) keeps whatever it held.
+TEST(PrefsTable, EveryDefaultSitsAtItsOffset) {
+    Prefs p = patterned(11);
+    const Prefs before = p;
+    p.applyDefaults();
+    unsigned char bytes[Prefs::FileSize];
+    unsigned char old[Prefs::FileSize];
+    std::memcpy(bytes, &p, sizeof(bytes));
+    std::memcpy(old, &before, sizeof(old));
+    for (int i = 0; i < prefsMemberCount; ++i) {
+        const PrefsMember& m = prefsMembers[i];
+        const bool stored = m.kind == PrefsDefault::Value || m.kind == PrefsDefault::ValueStep;
+        if (!stored) {
+            EXPECT_EQ(wordAt(bytes, m.offset), wordAt(old, m.offset)) << m.name;
+        } else if (m.type == PrefsType::f32) {
+            EXPECT_EQ(floatAt(bytes, m.offset), static_cast<float>(m.defaultValue)) << m.name;
+        } else {
+            EXPECT_EQ(static_cast<int32_t>(wordAt(bytes, m.offset)),
+                      static_cast<int32_t>(m.defaultValue))
+                << m.name;
+        }
+    }
+    // Reserved runs are never written.
+    for (int off : {220, 252, 264, 292, 328})
+        EXPECT_EQ(wordAt(bytes, off), wordAt(old, off));
+}
+
+// A few defaults read straight from the record's documented table, independent of the
+// program's own table, so a slip in that table shows.
+TEST(PrefsTable, KnownDefaultsByOffset) {
+    struct Known {
+        int offset;
+        bool isFloat;
+        double value;
+    };
+    const Known known[] = {
+        {28, false, 1},     {52, false, 25},   {100, true, 0.2}, {112, true, 0.5},
+        {116, true, 1.0},   {128, true, 0.99}, {136, true, 10},  {140, true, 180},
+        {192, true, 0.7},   {196, true, 7.0},  {304, false, 1},  {316, false, 1},
+        {320, true, 0.075}, {324, true, 12},   {340, true, 70},  {344, true, 25},
+    };
+    Prefs p{};
+    p.applyDefaults();
+    unsigned char b[Prefs::FileSize];
+    std::memcpy(b, &p, sizeof(b));
+    for (const Known& k : known) {
+        if (k.isFloat)
+            EXPECT_EQ(floatAt(b, k.offset), static_cast<float>(k.value)) << "offset " << k.offset;
+        else
+            EXPECT_EQ(static_cast<int32_t>(wordAt(b, k.offset)), static_cast<int32_t>(k.value))
+                << "offset " << k.offset;
+    }
+}
+
+// A file of n bytes replaces exactly the bytes it has (never the leading word) and counts
+// as loaded.
+TEST_F(PrefsFile, ShortFileReplacesOnlyTheBytesItHas) {
+    const Prefs source = patterned(90);
+    unsigned char fileImage[Prefs::FileSize];
+    prefsToBytes(source, fileImage);
+    for (int n : {0, 3, 4, 7, 100, 101, 347}) {
+        SCOPED_TRACE(n);
+        writeBytes(path, fileImage, static_cast<size_t>(n));
+        Prefs p = patterned(1);
+        const Prefs before = p;
+        ASSERT_EQ(p.load(base.c_str()), 0);
+        const unsigned char* now = reinterpret_cast<const unsigned char*>(&p);
+        const unsigned char* was = reinterpret_cast<const unsigned char*>(&before);
+        for (int i = 0; i < Prefs::FileSize; ++i) {
+            const unsigned char expected = (i >= 4 && i < n) ? fileImage[i] : was[i];
+            ASSERT_EQ(now[i], expected) << "byte " << i;
+        }
+    }
+}
+
+// At start-up the missing tail of a short file keeps the defaults, not zero.
+TEST_F(PrefsFile, StartUpLoadFillsWhatAShortFileLacksWithDefaults) {
+    Prefs source{};
+    source.imageCount = 12;
+    source.letterbox = 3;
+    unsigned char fileImage[Prefs::FileSize];
+    prefsToBytes(source, fileImage);
+    writeBytes(path, fileImage, 100);
+    Prefs p{};
+    ASSERT_EQ(p.loadOverDefaults(base.c_str()), 0);
+    EXPECT_EQ(p.imageCount, 12);
+    EXPECT_EQ(p.letterbox, 3);
+    EXPECT_EQ(p.textures, 0); // below 100: the file's value
+    EXPECT_FLOAT_EQ(p.colorRed, 0.2f);
+    EXPECT_FLOAT_EQ(p.colorAlpha, 0.5f);
+    EXPECT_FLOAT_EQ(p.objectSize, 1.0f);
+    EXPECT_FLOAT_EQ(p.mainSpeed, 1.0f);
+    EXPECT_FLOAT_EQ(p.splinterMinInterval, 25.0f);
+    // Missing file: the defaults stay and the result says so.
+    Prefs q{};
+    EXPECT_EQ(q.loadOverDefaults((folder + "/none").c_str()), 1);
+    EXPECT_EQ(q.imageCount, 25);
+}
+
+TEST_F(PrefsFile, LongerFileReadsOnlyTheRecord) {
+    std::vector<unsigned char> big(400, 0x5A);
+    writeBytes(path, big.data(), big.size());
+    Prefs p = patterned(1);
+    ASSERT_EQ(p.load(base.c_str()), 0);
+    EXPECT_EQ(wordAt(reinterpret_cast<unsigned char*>(&p), 344), 0x5A5A5A5Au);
+}
+
+TEST_F(PrefsFile, MissingFileReturnsOneAndLeavesTheRecord) {
+    Prefs p = patterned(5);
+    const Prefs before = p;
+    EXPECT_EQ(p.load(base.c_str()), 1);
+    EXPECT_EQ(std::memcmp(&p, &before, sizeof(Prefs)), 0);
+}
+
+// A name that opens but cannot be read (here a folder) is not a settings file.
+TEST_F(PrefsFile, UnreadableFileReturnsOneAndLeavesTheRecord) {
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    Prefs p = patterned(5);
+    const Prefs before = p;
+    EXPECT_EQ(p.load(base.c_str()), 1);
+    EXPECT_EQ(std::memcmp(&p, &before, sizeof(Prefs)), 0);
+}
+
+TEST_F(PrefsFile, UnwritableFileReturnsOne) {
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    Prefs p{};
+    EXPECT_EQ(p.save(base.c_str()), 1);
+    const std::string noFolder = folder + "/missing/Vellumora";
+    EXPECT_EQ(p.save(noFolder.c_str()), 1);
+}
+
+TEST(PrefsFull, SaveToAFullDiskReturnsOne) {
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    // "/dev/full" followed by ".pref" does not exist; link a name to the device instead.
+    const std::string folder = tempFolder();
+    const std::string base = folder + "/Full";
+    ASSERT_EQ(symlink("/dev/full", (base + ".pref").c_str()), 0);
+    Prefs p{};
+    EXPECT_EQ(p.save(base.c_str()), 1);
+}
+
+TEST(PrefsClamp, EveryTableIndexStaysInItsTable) {
+    struct Case {
+        const char* name;
+        int (*clamp)(const Prefs&);
+        int32_t Prefs::*member;
+        int lo, hi;
+    };
+    const Case cases[] = {
+        {"blendFunc0", clampedBlendSrc, &Prefs::blendFunc0, 0, 8},
+        {"blendFunc1", clampedBlendDst, &Prefs::blendFunc1, 0, 7},
+        {"imageOption", clampedImageOption, &Prefs::imageOption, 0, 10},
+        {"imageCount", clampedImageCount, &Prefs::imageCount, 1, 30},
+        {"polygonMode", clampedPolygonMode, &Prefs::polygonMode, 0, 2},
+        {"letterbox", clampedLetterbox, &Prefs::letterbox, 0, 6},
+    };
+    const int32_t probes[] = {INT32_MIN, -1, 0, 1, 5, 7, 8, 9, 30, 31, 1000, INT32_MAX};
+    for (const Case& c : cases) {
+        for (int32_t v : probes) {
+            Prefs p{};
+            p.*c.member = v;
+            const int got = c.clamp(p);
+            EXPECT_GE(got, c.lo) << c.name << " " << v;
+            EXPECT_LE(got, c.hi) << c.name << " " << v;
+            if (v >= c.lo && v <= c.hi) {
+                EXPECT_EQ(got, v) << c.name;
+            }
+        }
+    }
+    Prefs p{};
+    for (uint32_t v : {0u, 3u, 4u, 0xFFFFFFFFu}) {
+        p.cameraMode = v;
+        EXPECT_LE(clampedCameraMode(p), 3);
+        EXPECT_GE(clampedCameraMode(p), 0);
+    }
+    p.cameraMode = 2;
+    EXPECT_EQ(clampedCameraMode(p), 2);
+    // An out-of-range diagnostic line shows none.
+    for (int v : {-1, 15, 1000}) {
+        p.diagnosticLine = v;
+        EXPECT_EQ(clampedDiagnosticLine(p), 0) << v;
+    }
+    p.diagnosticLine = 14;
+    EXPECT_EQ(clampedDiagnosticLine(p), 14);
+}
+
+TEST(PrefsWindowSize, ZeroOrAbsurdSizesFallBackTo450) {
+    struct Case {
+        int w, h;
+        int mended;
+        int outW, outH;
+    };
+    const Case cases[] = {
+        {800, 600, 0, 800, 600}, {32, 32, 0, 32, 32},       {16384, 16384, 0, 16384, 16384},
+        {0, 0, 1, 450, 450},     {800, 0, 1, 450, 450},     {-5, 600, 1, 450, 450},
+        {31, 600, 1, 450, 450},  {800, 16385, 1, 450, 450}, {INT32_MAX, INT32_MIN, 1, 450, 450},
+    };
+    for (const Case& c : cases) {
+        Prefs p{};
+        p.windowWidth = c.w;
+        p.windowHeight = c.h;
+        EXPECT_EQ(mendWindowSize(p), c.mended) << c.w << "x" << c.h;
+        EXPECT_EQ(p.windowWidth, c.outW);
+        EXPECT_EQ(p.windowHeight, c.outH);
+    }
+}

@@ -1,0 +1,280 @@
+// The sound system against the real OpenAL Soft, its mix written to a wave file and measured:
+// set-up, flat and placed plays, the listener on the camera, gating, levels, the music stream.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include <string>
+
+#include "core/app_context.h"
+#include "core/view_cam.h"
+#include "sound/sound_system.h"
+#include "test_sound_support.h"
+#include "text/app_log.h"
+
+using namespace soundtest;
+
+namespace {
+std::string str(double v) {
+    return std::to_string(v);
+}
+
+void aim(ViewCam& cam, const float pos[3], const float fwd[3], const float up[3]) {
+    for (int i = 0; i < 3; ++i) {
+        cam.position[i] = pos[i];
+        cam.forward[i] = fwd[i];
+        cam.up[i] = up[i];
+    }
+}
+} // namespace
+
+TEST(SoundMix, InitSucceedsSilentlyAndFlatAndPlacedPlaysReachTheMix) {
+    SOUND_IN_FRESH_PROCESS([] {
+        Checks c;
+        {
+            WaveCapture cap;
+            resetLogForTest();
+            c.expect(writeTone(cap.file("tone.wav"), 0.3), "tone written");
+            SoundSystem sound;
+            const int result = sound.init();
+            c.expect(result == 0, "init returns 0, got " + std::to_string(result));
+            c.expect(sound.initialised && sound.soundsOn && sound.musicOn, "flags set");
+            c.expect(sound.numDrivers >= 1 && sound.driver >= 0, "a driver is chosen");
+            c.expect(sound.use3D == 1 && sound.sampleMode == 4096, "3D in use");
+            c.expect(cap.log().empty(), "init logs nothing, log: " + cap.log());
+
+            sound.use3D = 0;
+            c.expect(sound.playByName(cap.file("tone.wav").c_str()) == 0, "flat play starts");
+            c.expect(sound.lastChannel >= 0, "flat play has a channel");
+            c.expect(sound.channelsPlaying() == 1, "one channel playing");
+            sleepSeconds(0.5);
+            sound.use3D = 1;
+            c.expect(sound.play3DByName(cap.file("tone.wav").c_str(), 0, 0, -1) == 0,
+                     "placed play starts");
+            sleepSeconds(0.5);
+            sound.release();
+
+            Mix mix;
+            c.expect(readMix(cap.wav(), mix), "mix readable");
+            c.expect(mix.channels == 2, "stereo mix");
+            const auto found = bursts(mix);
+            c.expect(found.size() == 2, "two sounds in the mix, found " + str(found.size()));
+            if (found.size() == 2) {
+                const Burst flat = found[0];
+                const double l = mix.rms(0, flat.start, flat.end);
+                const double r = mix.rms(1, flat.start, flat.end);
+                c.expect(l > soundLevel && r > soundLevel, "flat play in both channels");
+                // Pan 127 of 255 is the middle, a hair to the left.
+                c.expect(l >= r && l < r * 1.1, "flat play centred: " + str(l) + " " + str(r));
+                c.expect(found[1].end - found[1].start > 0.2, "placed play lasts");
+            }
+        }
+        return c;
+    });
+}
+
+// The listener follows the camera: whatever way the camera faces, a sound one unit to its
+// right comes out of the right channel, one to its left out of the left.
+TEST(SoundMix, SoundsBesideTheCameraComeFromThatSide) {
+    SOUND_IN_FRESH_PROCESS([] {
+        Checks c;
+        {
+            struct Case {
+                float pos[3], fwd[3], up[3], offset[3];
+                int louder; // 0 left, 1 right
+            };
+            const Case cases[] = {
+                {{0, 0, 2}, {0, 0, -1}, {0, 1, 0}, {1, 0, 0}, 1},
+                {{0, 0, 2}, {0, 0, -1}, {0, 1, 0}, {-1, 0, 0}, 0},
+                {{0.5f, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, 1},
+                {{0, 1, 0}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}, 0},
+            };
+            WaveCapture cap;
+            c.expect(writeTone(cap.file("tone.wav"), 0.25), "tone written");
+            ViewCam cam;
+            AppContext ctx;
+            ctx.wire(&cam, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+            SoundSystem sound;
+            sound.context = &ctx;
+            c.expect(sound.init() == 0, "init");
+            for (const Case& k : cases) {
+                aim(cam, k.pos, k.fwd, k.up);
+                sound.updateListener();
+                sound.play3DByName(cap.file("tone.wav").c_str(), k.pos[0] + k.offset[0],
+                                   k.pos[1] + k.offset[1], k.pos[2] + k.offset[2]);
+                sleepSeconds(0.4);
+            }
+            sound.release();
+
+            Mix mix;
+            readMix(cap.wav(), mix);
+            const auto found = bursts(mix);
+            c.expect(found.size() == 4, "four sounds, found " + str(found.size()));
+            for (size_t i = 0; i < found.size() && i < 4; ++i) {
+                const double ch[2] = {mix.rms(0, found[i].start, found[i].end),
+                                      mix.rms(1, found[i].start, found[i].end)};
+                const int side = cases[i].louder;
+                c.expect(ch[side] > 2 * ch[1 - side], "case " + std::to_string(i) + ": left " +
+                                                          str(ch[0]) + " right " + str(ch[1]));
+            }
+        }
+        return c;
+    });
+}
+
+TEST(SoundMix, SoundsOffRefusesPlaysAndKeepsTheMixSilent) {
+    SOUND_IN_FRESH_PROCESS([] {
+        Checks c;
+        {
+            WaveCapture cap;
+            writeTone(cap.file("tone.wav"), 0.2);
+            SoundSystem sound;
+            c.expect(sound.init() == 0, "init");
+            Sample* kept = sound.loadSample(cap.file("tone.wav").c_str());
+            c.expect(kept != nullptr, "sample loads while sounds are on");
+            sound.soundsOn = 0;
+            const std::string tone = cap.file("tone.wav");
+            c.expect(sound.playByName(tone.c_str()) == -1, "playByName refused");
+            c.expect(sound.play3DByName(tone.c_str(), 1, 0, 0) == -1, "play3DByName refused");
+            c.expect(sound.playSample(kept) == -1, "playSample refused");
+            c.expect(sound.loadSample(tone.c_str()) == nullptr, "loadSample refused");
+            sound.use3D = 0;
+            c.expect(sound.playByName(tone.c_str()) == -1, "flat playByName refused");
+            c.expect(sound.lastChannel == -1 && sound.channelsPlaying() == 0, "nothing started");
+            sleepSeconds(0.3);
+            sound.freeSample(kept);
+            sound.release();
+
+            Mix mix;
+            c.expect(readMix(cap.wav(), mix) && mix.seconds() > 0.2, "mix written");
+            c.expect(mix.level(0, mix.seconds()) < silentLevel,
+                     "mix silent, level " + str(mix.level(0, mix.seconds())));
+        }
+        return c;
+    });
+}
+
+// Volumes and pans reach the library as 0..255 (value times 255, truncated), positions with
+// z negated; a sample played by name goes once it has finished.
+TEST(SoundMix, LevelsAndPositionsSentForTheLastChannel) {
+    SOUND_IN_FRESH_PROCESS([] {
+        Checks c;
+        {
+            WaveCapture cap;
+            writeTone(cap.file("tone.wav"), 0.15);
+            SoundSystem sound;
+            c.expect(sound.init() == 0, "init");
+            sound.use3D = 0;
+            c.expect(sound.playByName(cap.file("tone.wav").c_str()) == 0, "flat play");
+            const int ch = sound.lastChannel;
+            c.expect(ch >= 0, "channel");
+            c.expect(sound.channelLevels(ch).pan == 127,
+                     "default pan sends 127, sent " + std::to_string(sound.channelLevels(ch).pan));
+            c.expect(sound.channelLevels(ch).volume == 255, "volume 1.0 sends 255");
+            sound.setVolume(0.999f);
+            c.expect(sound.channelLevels(ch).volume == 254,
+                     "0.999 sends 254, sent " + std::to_string(sound.channelLevels(ch).volume));
+            c.expect(sound.volume == 0.999f, "volume stored");
+            sound.setVolume(std::numeric_limits<float>::quiet_NaN());
+            c.expect(sound.channelLevels(ch).volume == 0, "NaN sends 0");
+            sound.setVolume(1e30f);
+            c.expect(sound.channelLevels(ch).volume == 255, "a huge volume sends 255");
+            sound.setVolume(0.999f);
+            sound.setPan(1.0f);
+            c.expect(sound.channelLevels(ch).pan == 255 && sound.pan == 0.5f,
+                     "setPan sends 255, stored pan unchanged");
+            sound.setFrequency(22050);
+            c.expect(sound.channelLevels(ch).frequency == 22050, "frequency sent");
+            sound.use3D = 1;
+            sound.setChannelPosition(ch, 1, 2, 3);
+            const float* p = sound.channelLevels(ch).position;
+            c.expect(p[0] == 1 && p[1] == 2 && p[2] == -3, "(1, 2, 3) sent as (1, 2, -3)");
+
+            c.expect(sound.lastSample != nullptr, "the played sample is kept while it plays");
+            sleepSeconds(0.6);
+            sound.updateListener();
+            c.expect(sound.channelsPlaying() == 0, "finished");
+            c.expect(sound.lastSample == nullptr, "finished by-name sample released");
+            sound.release();
+        }
+        return c;
+    });
+}
+
+// Ten frames a second is enough to keep the music queue fed: from its first sound to the
+// end of the capture the written mix has no silent 10 ms stretch.
+TEST(SoundMix, MusicStreamsWithoutGapsAtTenFramesPerSecond) {
+    SOUND_IN_FRESH_PROCESS([] {
+        Checks c;
+        {
+            WaveCapture cap;
+            c.expect(writeLoopingXm(cap.file("loop.xm")), "module written");
+            SoundSystem sound;
+            c.expect(sound.init() == 0, "init");
+            sound.music = sound.loadSong(cap.file("loop.xm").c_str());
+            c.expect(sound.music != nullptr, "module loads");
+            sound.setMusicVolume(sound.music, 1.0f);
+            sound.playSong(sound.music);
+            for (int frame = 0; frame < 30; ++frame) {
+                sound.updateListener();
+                sleepSeconds(0.1);
+            }
+            sound.freeSong(sound.music);
+            sound.release();
+
+            Mix mix;
+            readMix(cap.wav(), mix);
+            const auto found = bursts(mix);
+            c.expect(!found.empty(), "music in the mix");
+            if (!found.empty()) {
+                c.expect(found.size() == 1, "one unbroken stretch, found " + str(found.size()));
+                c.expect(found[0].end - found[0].start > 2.8,
+                         "plays through the 3 s, lasted " + str(found[0].end - found[0].start));
+            }
+        }
+        return c;
+    });
+}
+
+// With no usable device init fails with the output step's code and message, and every call
+// is a no-op, even with the switches turned on afterwards.
+TEST(SoundMix, NoUsableDeviceRunsSilently) {
+    SOUND_IN_FRESH_PROCESS([] {
+        Checks c;
+        {
+            WaveCapture cap;
+            setenv("ALSOFT_DRIVERS", "nosuchbackend", 1);
+            writeTone(cap.file("tone.wav"), 0.1);
+            writeLoopingXm(cap.file("loop.xm"));
+            resetLogForTest();
+            SoundSystem sound;
+            c.expect(sound.init() == 2, "init returns 2");
+            c.expect(cap.log() == "Snd: cannot set output to DirectSound\n", "log: " + cap.log());
+            c.expect(!sound.initialised && !sound.soundsOn && !sound.musicOn, "flags stay 0");
+            sound.soundsOn = 1;
+            sound.musicOn = 1;
+            const std::string tone = cap.file("tone.wav");
+            c.expect(sound.loadSample(tone.c_str()) == nullptr, "loadSample null");
+            c.expect(sound.playByName(tone.c_str()) == -1, "playByName -1");
+            c.expect(sound.play3DByName(tone.c_str(), 0, 0, 0) == -1, "play3DByName -1");
+            c.expect(sound.playSample(nullptr) == -1, "playSample -1");
+            c.expect(sound.loadSong(cap.file("loop.xm").c_str()) == nullptr, "loadSong null");
+            sound.setVolume(0.5f);
+            sound.setPan(0.2f);
+            sound.setFrequency(1000);
+            sound.setChannelPosition(0, 1, 1, 1);
+            sound.setMasterVolume(0.5f);
+            sound.stopAll();
+            sound.updateListener();
+            sound.playSong(nullptr);
+            sound.stopSong(nullptr);
+            sound.setMusicVolume(nullptr, 0.3f);
+            sound.freeSong(nullptr);
+            sound.freeSample(nullptr);
+            c.expect(sound.channelsPlaying() == 0, "nothing plays");
+            c.expect(sound.lastChannel == -1 && sound.lastSample == nullptr, "no channel");
+            c.expect(cap.log() == "Snd: cannot set output to DirectSound\n", "no more log lines");
+        }
+        return c;
+    });
+}

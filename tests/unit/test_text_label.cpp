@@ -1,0 +1,179 @@
+// Text labels: the display timer, the setters' formatting and truncation, the glyph cells
+// of the font image, and the FPS clock's one-second windows.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "app/shell.h"
+#include "app/singletons.h"
+#include "core/platform.h"
+
+namespace {
+
+class TextLabelTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        resetShellState();
+        useTestPlatform();
+        frameClock = FrameClock{};
+        screen = Screen{};
+        textWiring = TextWiring{&fontTexture, &frameClock, &textBank, &screen};
+    }
+    void TearDown() override { textWiring = TextWiring{}; }
+
+    // Whether drawIfShown drew on this frame: with a letterbox, drawing requests a clear.
+    bool drawnAt(TextLabel& label, float now) {
+        frameClock.now = now;
+        screen.letterboxSize = 1;
+        screen.clearCount = 0;
+        label.drawIfShown();
+        return screen.clearCount == 1;
+    }
+};
+
+TEST_F(TextLabelTest, ShownForThreeSecondsUpToButNotIncludingTheEnd) {
+    TextLabel label;
+    EXPECT_FALSE(drawnAt(label, 1.0f)) << "a label is hidden until its text is first set";
+    frameClock.now = 10.0f;
+    label.setText("Pause");
+    EXPECT_TRUE(drawnAt(label, 10.0f));
+    EXPECT_TRUE(drawnAt(label, 12.999f));
+    EXPECT_FALSE(drawnAt(label, 13.0f));
+    EXPECT_EQ(label.shownUntil, 0.0f) << "the first frame at the end hides the label";
+    EXPECT_FALSE(drawnAt(label, 11.0f)) << "once hidden it stays hidden, even if time steps back";
+}
+
+TEST_F(TextLabelTest, NewTextRestartsTheTimeAndResetHides) {
+    TextLabel label;
+    frameClock.now = 10.0f;
+    label.setText("Pause");
+    frameClock.now = 12.0f;
+    label.setTextInt("Letterbox: %d", 3);
+    EXPECT_TRUE(drawnAt(label, 14.99f));
+    EXPECT_FALSE(drawnAt(label, 15.0f));
+
+    label.setText("Continue");
+    label.reset();
+    EXPECT_FALSE(drawnAt(label, 15.5f));
+    EXPECT_STREQ(label.text, "Continue") << "reset keeps the text";
+}
+
+TEST_F(TextLabelTest, WithoutLetterboxADrawnLabelLeavesTheClearAlone) {
+    TextLabel label;
+    frameClock.now = 1.0f;
+    label.setText("Pause");
+    screen.letterboxSize = 0;
+    screen.clearCount = 0;
+    label.drawIfShown();
+    EXPECT_EQ(screen.clearCount, 0.0f);
+    EXPECT_NE(label.shownUntil, 0.0f);
+}
+
+TEST_F(TextLabelTest, SettersFormatAndNeverOverflow) {
+    TextLabel label;
+    label.setTextFloat("Rotate Speed: %4.2f", 1.111111f);
+    EXPECT_STREQ(label.text, "Rotate Speed: 1.11");
+    label.setTextFloat("FOV: %3.0f Degrees", 50.0f);
+    EXPECT_STREQ(label.text, "FOV:  50 Degrees");
+    label.setTextFloat("FOV: %3.0f Degrees", 5.0f);
+    EXPECT_STREQ(label.text, "FOV:   5 Degrees");
+    label.setTextString("OpenGL Error: %s", "invalid enumerant");
+    EXPECT_STREQ(label.text, "OpenGL Error: invalid enumerant");
+
+    const std::string longText(200, 'x');
+    label.setText(longText.c_str());
+    EXPECT_EQ(std::strlen(label.text), 83u);
+    label.setTextString("OpenGL Error: %s", longText.c_str());
+    EXPECT_EQ(std::strlen(label.text), 83u);
+    EXPECT_EQ(std::string(label.text).substr(0, 14), "OpenGL Error: ");
+    label.drawText(longText.c_str(), 5, 6, 7);
+    EXPECT_EQ(std::strlen(label.text), 83u);
+}
+
+TEST_F(TextLabelTest, DrawTextRemembersWhatItDrewEvenWhenEmpty) {
+    TextLabel label;
+    label.setText("old");
+    label.drawText("", 31, 42, 12);
+    EXPECT_STREQ(label.text, "");
+    EXPECT_EQ(label.position[0], 31.0f);
+    EXPECT_EQ(label.position[1], 42.0f);
+    EXPECT_EQ(label.textSize, 12.0f);
+}
+
+TEST(GlyphCell, SpaceIsTheTopLeftCellAndAIsColumnOneRowTwo) {
+    const GlyphCell space = glyphCell(' ');
+    EXPECT_FLOAT_EQ(space.s0, 0.0f);
+    EXPECT_FLOAT_EQ(space.s1, 0.0625f);
+    EXPECT_FLOAT_EQ(space.t0, 0.875f);
+    EXPECT_FLOAT_EQ(space.t1, 1.0f);
+    const GlyphCell a = glyphCell('A');
+    EXPECT_FLOAT_EQ(a.s0, 1 * 0.0625f);
+    EXPECT_FLOAT_EQ(a.t1, 1.0f - 2 * 0.125f);
+    EXPECT_FLOAT_EQ(a.t1 - a.t0, 0.125f);
+}
+
+// Cells 128..255 lie below t = 0 and, with the repeat wrap, show cells 0..127.
+TEST(GlyphCell, EveryByteLandsOnOneOfTheFirst128CellsThroughTheRepeat) {
+    for (int b = 0; b < 256; ++b) {
+        const GlyphCell cell = glyphCell(static_cast<unsigned char>(b));
+        const int c = (b - 32 + 256) % 256;
+        const GlyphCell shown = glyphCell(static_cast<unsigned char>((c % 128) + 32));
+        ASSERT_FLOAT_EQ(cell.s0, shown.s0) << "byte " << b;
+        ASSERT_FLOAT_EQ(c >= 128 ? cell.t0 + 1.0f : cell.t0, shown.t0) << "byte " << b;
+        ASSERT_GE(shown.t0, 0.0f);
+        ASSERT_LE(shown.t1, 1.0f);
+    }
+}
+
+TEST_F(TextLabelTest, FpsFirstTickPublishesOneAndWindowsStayOnWholeSeconds) {
+    FpsClock clock;
+    frameClock.now = 0;
+    clock.tick();
+    EXPECT_EQ(clock.fps, 1);
+    EXPECT_EQ(clock.nextRefresh, 1.0);
+    for (int k = 1; k <= 180; ++k) {
+        frameClock.now = static_cast<float>(k / 60.0);
+        clock.tick();
+        if (k % 60 == 0) {
+            EXPECT_EQ(clock.fps, 60) << "after second " << k / 60;
+            EXPECT_EQ(clock.nextRefresh, k / 60 + 1.0);
+        }
+    }
+}
+
+TEST_F(TextLabelTest, FpsAfterTheClockStepsBackCountsEveryFrameSinceThePublication) {
+    FpsClock clock;
+    for (int k = 0; k <= 300; ++k) {
+        frameClock.now = static_cast<float>(k / 60.0);
+        clock.tick();
+    }
+    ASSERT_EQ(clock.fps, 60);
+    ASSERT_EQ(clock.nextRefresh, 6.0);
+    int frames = 0;
+    for (int k = 1; k <= 30; ++k, ++frames) {
+        frameClock.now = static_cast<float>(5.0 + k / 60.0);
+        clock.tick();
+    }
+    // The intro's end moves the clock back 5 s.
+    for (int j = 0;; ++j) {
+        frameClock.now = static_cast<float>(0.5 + j / 60.0);
+        clock.tick();
+        ++frames;
+        if (frameClock.now >= 6.0f) break;
+        ASSERT_EQ(clock.fps, 60) << "nothing is published before nextRefresh, frame " << j;
+    }
+    EXPECT_EQ(clock.fps, frames);
+    EXPECT_EQ(clock.nextRefresh, 7.0);
+}
+
+TEST_F(TextLabelTest, FpsShowPutsTheCountOnItsLabel) {
+    FpsClock clock;
+    frameClock.now = 4.0f;
+    clock.fps = 57;
+    clock.show();
+    EXPECT_STREQ(clock.text, "FPS: 57");
+    EXPECT_EQ(clock.shownUntil, 7.0f);
+}
+
+} // namespace
