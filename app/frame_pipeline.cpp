@@ -15,12 +15,6 @@
 #include "text/app_log.h"
 
 namespace {
-// A window folded to no height still gets a usable aspect.
-float windowAspect() {
-    const int h = screen.height > 0 ? screen.height : 1;
-    return static_cast<float>(screen.width) / static_cast<float>(h);
-}
-
 void randomScreenClearFlip() {
     const float now = frameClock.now;
     if (!prefs.randomScreenClear || !(now > lastClearCheck + 2.0)) return;
@@ -62,7 +56,7 @@ bool exitFade() {
 } // namespace
 
 void runFrame() {
-    const float aspect = windowAspect();
+    const float aspect = screen.aspect();
     frameClock.update();
     if (random(1) < 0.01) seedRandom(static_cast<uint32_t>(frameClock.rawMillis));
 

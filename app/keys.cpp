@@ -293,6 +293,8 @@ void characterKey(int key) {
     case 'R':
         prefs.initPref();
         initVars();
+        // The reset closed the popup for input; let it fade out rather than stay drawn.
+        dialogManager.openTarget = 0;
         screen.clearCount = 1;
         statusLabel.setText("Reset w/o Prefs");
         break;

@@ -13,6 +13,10 @@ class Screen {
     void applyViewport() const;
     void setOrtho() const;
     void setPerspective(float aspect) const;
+    // Width over height; a window folded to no height counts as one pixel high.
+    float aspect() const {
+        return static_cast<float>(width) / static_cast<float>(height > 0 ? height : 1);
+    }
     void drawFade(float alpha) const;
     void drawBars() const;
     void clear() const;

@@ -70,10 +70,7 @@ void ImageField::draw() {
 
     const float boost = p.lightmapFlags != 0 ? 1.1f : 1.0f;
     const Screen& screen = *context->screen();
-    // A minimised window can report a height of 0.
-    const float aspect = screen.height > 0
-                             ? static_cast<float>(screen.width) / static_cast<float>(screen.height)
-                             : 1.0f;
+    const float aspect = screen.aspect();
     const float s = p.objectSize;
     const int n = clampedImageCount(p);
     quad.texScaleU = p.texMagX;

@@ -161,7 +161,7 @@ void advanceSkip(float frameDelta, int& captureState, float& skipPhase) {
 
 void runSplinter(int mode, Texture& texture, const Screen& screen, const FrameClock& clock,
                  const Prefs&, int& captureState, float& skipPhase, float skipDirection) {
-    const float aspect = static_cast<float>(screen.width) / static_cast<float>(screen.height);
+    const float aspect = screen.aspect();
     if (mode == 0) {
         splinterEffect.start(aspect, skipPhase);
         return;

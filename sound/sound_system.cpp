@@ -436,8 +436,11 @@ void SoundSystem::sendPosition(int channel, float x, float y, float z) {
 }
 
 void SoundSystem::setVolume(float v) {
+    // Like every effect call it does nothing while sounds are off or there is no device, so
+    // the intro's swell cannot leave the "SoundVolume" slider at some stray level.
+    if (!soundsOn || !out_) return;
     volume = v;
-    if (soundsOn && out_ && lastChannel >= 0) sendVolume(lastChannel, level(v));
+    if (lastChannel >= 0) sendVolume(lastChannel, level(v));
 }
 
 void SoundSystem::setPan(float p) {

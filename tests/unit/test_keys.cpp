@@ -499,6 +499,14 @@ std::vector<KeyCase> keyCases() {
         {"reset", [] { prefs.rotateSpeed = 5; }, 'r', false, 0,
          [] { return f(prefs.rotateSpeed) + " clear " + f(screen.clearCount); }, "1 clear 1",
          "Reset w/o Prefs"},
+        {"reset with the popup open",
+         [] {
+             dialogsOpen = 1;
+             dialogManager.openTarget = 1;
+         },
+         'r', false, 0,
+         [] { return i(dialogsOpen) + " target " + f(dialogManager.openTarget); },
+         "0 target 0", "Reset w/o Prefs"},
     };
     return t;
 }

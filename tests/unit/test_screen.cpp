@@ -52,3 +52,18 @@ TEST(ScreenClear, SecondRequestRestartsTheCount) {
     EXPECT_EQ(black, 3);
     EXPECT_EQ(s.clearCount, 0);
 }
+
+// A minimised window can report a height of 0; the aspect stays finite for the swarm, the
+// splinter and the projections.
+TEST(ScreenAspect, FoldedWindowCountsAsOnePixelHigh) {
+    const struct {
+        int width, height;
+        float aspect;
+    } cases[] = {{1280, 720, 16.0f / 9.0f}, {450, 450, 1}, {300, 0, 300}, {0, 0, 0}};
+    for (const auto& c : cases) {
+        Screen s;
+        s.width = c.width;
+        s.height = c.height;
+        EXPECT_FLOAT_EQ(s.aspect(), c.aspect) << c.width << " x " << c.height;
+    }
+}

@@ -141,6 +141,8 @@ TEST(SoundMix, SoundsOffRefusesPlaysAndKeepsTheMixSilent) {
             sound.use3D = 0;
             c.expect(sound.playByName(tone.c_str()) == -1, "flat playByName refused");
             c.expect(sound.lastChannel == -1 && sound.channelsPlaying() == 0, "nothing started");
+            sound.setVolume(0.25f);
+            c.expect(sound.volume == 1.0f, "setVolume leaves the volume alone");
             sleepSeconds(0.3);
             sound.freeSample(kept);
             sound.release();

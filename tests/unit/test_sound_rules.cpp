@@ -64,3 +64,14 @@ TEST(SoundRules, DriverChoice) {
         EXPECT_EQ(sound.sampleMode, row.sampleMode) << where;
     }
 }
+
+// A system that was never set up (no device) stays silent and keeps its settings as they are.
+TEST(SoundRules, WithoutADeviceEffectCallsChangeNothing) {
+    SoundSystem sound;
+    sound.setVolume(0.25f);
+    EXPECT_EQ(sound.volume, 1.0f);
+    EXPECT_EQ(sound.playByName("tone.wav"), -1);
+    EXPECT_EQ(sound.play3DByName("tone.wav", 1, 0, 0), -1);
+    EXPECT_EQ(sound.loadSample("tone.wav"), nullptr);
+    EXPECT_EQ(sound.lastChannel, -1);
+}
