@@ -16,6 +16,7 @@
 
 #include "app/shell.h"
 #include "app/singletons.h"
+#include "core/picture_buffer.h"
 #include "core/random.h"
 #include "effects/blend_modes.h"
 #include "effects/splinter_effect.h"
@@ -366,7 +367,33 @@ void sizes(benchmark::internal::Benchmark* b) {
 }
 } // namespace
 
+// What each part of a normal frame costs on its own, and the copy of the finished picture to
+// the window (here to a second framebuffer, as the blit to the back buffer does).
+void BM_FramePart(benchmark::State& state, int part) {
+    if (!prepare(state)) return;
+    PictureBuffer picture;
+    if (part == 3 && picture.create(targetW, targetH) != 0) {
+        state.SkipWithError("no picture buffer");
+        return;
+    }
+    for (auto _ : state) {
+        frameClock.rawSeconds += 1.0f / 60;
+        pixelProjection();
+        if (part == 0) screen.drawFade(0.05f * frameClock.delta * 40);
+        if (part == 1) drawSwarm();
+        if (part == 2) updateLightmap();
+        if (part == 3) picture.present(fbo);
+        glFinish();
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    picture.release();
+}
+
 BENCHMARK(BM_FrameRatios)->Apply(sizes)->MinTime(3);
+BENCHMARK_CAPTURE(BM_FramePart, trailFade, 0)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_FramePart, swarm, 1)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_FramePart, lightmap, 2)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_FramePart, present, 3)->Apply(sizes);
 BENCHMARK(BM_NormalFrame)->Apply(sizes);
 BENCHMARK(BM_CaptureFrame)->Apply(sizes);
 BENCHMARK(BM_ShatterFrame)->Apply(sizes);

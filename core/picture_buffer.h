@@ -16,15 +16,21 @@ class PictureBuffer {
     // Makes the buffer the target (and source) of drawing; the window when there is none.
     void bind() const;
     // Copies the picture into the colour buffer of the given framebuffer (0: the window's
-    // back buffer) and makes the picture current again.
-    void present(unsigned target) const;
+    // back buffer) and makes the picture current again. A framebuffer blit is the cheapest
+    // copy frame after frame, but a software renderer builds its blit machinery on first use,
+    // tens of milliseconds; so the very first copy is drawn as a textured quad (the colour
+    // lives in a texture for this) and the blit's set-up falls on the second frame, which is
+    // still black at start-up.
+    void present(unsigned target);
+    // How many copies went out; the first is the quad.
+    int copies = 0;
     // Frees the GL objects; needs the context that made them.
     void release();
 
     bool ready() const { return framebuffer != 0; }
 
     unsigned framebuffer = 0;
-    unsigned colourBuffer = 0;
+    unsigned colourTexture = 0;
     unsigned depthBuffer = 0;
     int width = 0;
     int height = 0;

@@ -2,6 +2,8 @@
 // and the two-frame clear act on real pixels, the swarm's destination-alpha blend shows in
 // the picture, reshape, the error poll, the exit fade and the capture states.
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "app/frame_pipeline.h"
 #include "effects/blend_modes.h"
@@ -47,6 +49,76 @@ TEST_F(FrameGl, NewPictureStartsBlackWithoutAlpha) {
     GLint bits = 0;
     glGetIntegerv(GL_ALPHA_BITS, &bits);
     EXPECT_EQ(bits, 8);
+}
+
+// The window receives every pixel of the picture unchanged, whatever state the frame left
+// behind, and that state is all still in place afterwards.
+TEST_F(FrameGl, PresentCopiesThePictureExactlyAndLeavesTheFrameStateAlone) {
+    for (int copies : {0, 1}) { // the first copy of a run is drawn, the later ones blitted
+        SCOPED_TRACE(copies);
+        pictureBuffer.copies = copies;
+        pictureBuffer.bind();
+        OffscreenGl::resetState();
+        std::vector<uint8_t> pattern(256 * 256 * 4);
+        for (size_t i = 0; i < pattern.size(); ++i)
+            pattern[i] = static_cast<uint8_t>((i * 2654435761u) >> 13);
+        glWindowPos2i(0, 0);
+        glDrawPixels(256, 256, GL_RGBA, GL_UNSIGNED_BYTE, pattern.data());
+
+        GLuint other = 0;
+        glGenTextures(1, &other);
+        glBindTexture(GL_TEXTURE_2D, other);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ZERO, GL_ZERO);
+        glEnable(GL_LIGHTING);
+        glEnable(GL_TEXTURE_GEN_S);
+        glEnable(GL_TEXTURE_1D);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 10, 10);
+        glViewport(3, 4, 50, 60);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glTranslatef(0.25f, 0, 0);
+
+        pictureBuffer.present(static_cast<unsigned>(target));
+        GLint bound = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        EXPECT_EQ(static_cast<GLuint>(bound), pictureBuffer.framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+        const std::vector<Rgba> shownPixels = OffscreenGl::readAll();
+        pictureBuffer.bind();
+        int wrong = 0;
+        for (size_t i = 0; i < shownPixels.size(); ++i) {
+            const Rgba& p = shownPixels[i];
+            if (p.r != pattern[i * 4] || p.g != pattern[i * 4 + 1] || p.b != pattern[i * 4 + 2])
+                ++wrong;
+        }
+        EXPECT_EQ(wrong, 0) << "pixels that differ from the picture";
+
+        GLint polygon[2] = {}, texture = 0, viewport[4] = {}, blendSrc = 0;
+        glGetIntegerv(GL_POLYGON_MODE, polygon);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        glGetIntegerv(GL_BLEND_SRC, &blendSrc);
+        GLfloat modelview[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+        EXPECT_EQ(polygon[0], GL_LINE);
+        EXPECT_EQ(static_cast<GLuint>(texture), other);
+        EXPECT_EQ(viewport[0], 3);
+        EXPECT_EQ(viewport[3], 60);
+        EXPECT_EQ(blendSrc, GL_ZERO);
+        EXPECT_FLOAT_EQ(modelview[12], 0.25f);
+        const GLenum stillOn[] = {GL_BLEND, GL_LIGHTING, GL_TEXTURE_GEN_S, GL_TEXTURE_1D,
+                                  GL_SCISSOR_TEST};
+        for (GLenum cap : stillOn)
+            EXPECT_TRUE(glIsEnabled(cap)) << "capability 0x" << std::hex << cap;
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, 256, 256);
+        glDeleteTextures(1, &other);
+    }
 }
 
 TEST_F(FrameGl, TrailsPersistFromFrameToFrameWithScreenClearOff) {
