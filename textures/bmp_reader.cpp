@@ -14,22 +14,15 @@ namespace {
 constexpr long HeaderBytes = 54;
 
 // Bytes in file order from a position; a byte past the end reads as 255, so a short file
-// yields white, opaque pixels instead of reading outside anything.
-class ByteInput {
-  public:
-    virtual ~ByteInput() = default;
-    virtual long size() const = 0;
-    virtual void seek(long pos) = 0;
-    virtual int next() = 0;
-};
-
-class MemoryInput : public ByteInput {
+// yields white, opaque pixels instead of reading outside anything. The decoder is a template
+// over its input, so the byte loop calls no function per byte.
+class MemoryInput {
   public:
     MemoryInput(const unsigned char* bytes, size_t size)
         : bytes_(bytes), size_(static_cast<long>(size)) {}
-    long size() const override { return size_; }
-    void seek(long pos) override { pos_ = pos; }
-    int next() override {
+    long size() const { return size_; }
+    void seek(long pos) { pos_ = pos; }
+    int next() {
         const long p = pos_++;
         return p >= 0 && p < size_ ? bytes_[p] : 255;
     }
@@ -40,29 +33,37 @@ class MemoryInput : public ByteInput {
     long pos_ = 0;
 };
 
-class FileInput : public ByteInput {
+// Reads the file in blocks: one getc a byte cost more than all the decoding.
+class FileInput {
   public:
     explicit FileInput(std::FILE* f) : f_(f) {
         if (std::fseek(f_, 0, SEEK_END) == 0) size_ = std::ftell(f_);
         if (size_ < 0) size_ = 0;
         std::rewind(f_);
     }
-    long size() const override { return size_; }
-    void seek(long pos) override {
+    long size() const { return size_; }
+    void seek(long pos) {
         if (pos > size_) pos = size_;
         std::fseek(f_, pos, SEEK_SET);
+        at_ = filled_ = 0;
     }
-    int next() override {
-        const int c = std::getc(f_);
-        return c == EOF ? 255 : c;
+    int next() {
+        if (at_ == filled_) {
+            filled_ = std::fread(block_, 1, sizeof block_, f_);
+            at_ = 0;
+            if (filled_ == 0) return 255;
+        }
+        return block_[at_++];
     }
 
   private:
     std::FILE* f_;
     long size_ = 0;
+    unsigned char block_[16384];
+    size_t at_ = 0, filled_ = 0;
 };
 
-uint32_t readLittle(ByteInput& in, long pos, int count) {
+template <class Input> uint32_t readLittle(Input& in, long pos, int count) {
     in.seek(pos);
     uint32_t v = 0;
     for (int i = 0; i < count; ++i)
@@ -70,8 +71,9 @@ uint32_t readLittle(ByteInput& in, long pos, int count) {
     return v;
 }
 
-int decode(ByteInput& in, int alpha, int threshold, BmpLayout layout, unsigned char* out,
-           int* width, int* height) {
+template <class Input>
+int decode(Input& in, int alpha, int threshold, BmpLayout layout, unsigned char* out, int* width,
+           int* height) {
     // Only the low 16 bits of width and height count.
     const int w = static_cast<int>(readLittle(in, 18, 2));
     const int h = static_cast<int>(readLittle(in, 22, 2));

@@ -259,3 +259,31 @@ TEST(BmpReader, EveryCutOfAFileDecodesWithinItsBuffers) {
         EXPECT_EQ(d.result, cut < 24 ? 2 : cut < 34 ? 3 : 0) << cut;
     }
 }
+
+// The file reader goes through the file in blocks; pixels that straddle its block edges, a
+// pixel offset past the headers and a cut in mid-row must decode exactly as the same bytes do
+// in memory.
+TEST(BmpReader, FileAndMemoryAgreeAcrossLargeFiles) {
+    std::vector<Bgr> pixels(250 * 250);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = {static_cast<uint8_t>(i * 7), static_cast<uint8_t>(i >> 3),
+                     static_cast<uint8_t>(i * 13 + 5)};
+    const BmpShape shapes[] = {
+        {250, 250, 24, 0, 40, 0, true, -1, -1},
+        {250, 250, 24, 0, 124, 37, true, -1, -1},
+        {250, 250, 24, 0, 40, 0, true, 100001, -1},
+    };
+    ScratchFolder folder;
+    int n = 0;
+    for (const BmpShape& shape : shapes) {
+        SCOPED_TRACE(n);
+        const std::vector<uint8_t> bytes = makeBmp(shape, pixels);
+        const Decoded d = decodeBytes(bytes);
+        const Decoded f = readPath(folder.write("large" + std::to_string(n++) + ".bmp", bytes));
+        ASSERT_EQ(d.result, 0);
+        EXPECT_EQ(f.result, 0);
+        EXPECT_EQ(f.width, 250);
+        EXPECT_TRUE(f.out == d.out);
+        EXPECT_EQ(rgbaAt(f, 249, 0)[0], pixels[249].r);
+    }
+}
