@@ -3,6 +3,7 @@
 // colour-depth warning on the status line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -29,6 +30,16 @@ double whiteFraction(const Picture& p, int x0, int y0, int x1, int y1) {
             if (c[0] > 150 && c[1] > 150 && c[2] > 150) ++white;
         }
     return all ? static_cast<double>(white) / all : 0;
+}
+
+// The most white the moving swarm shows in a region over a second: text must add clearly more.
+double swarmWhite(ProgramRun& run, int x0, int y0, int x1, int y1) {
+    double most = 0;
+    for (int i = 0; i < 4; ++i) {
+        most = std::max(most, whiteFraction(run.screenshot(), x0, y0, x1, y1));
+        ProgramRun::pause(0.3);
+    }
+    return most;
 }
 
 double secondsSince(std::chrono::steady_clock::time_point t0) {
@@ -109,27 +120,28 @@ TEST_F(TextKeysRun, QuestionMarkShowsTheHelpScreenAndHidesItAgain) {
     ASSERT_TRUE(run.windowSize(w, h));
     // The help body: from just under its title to its last line, at the left.
     const int x0 = 25, x1 = w / 2, y0 = static_cast<int>(h * 0.08) + 25, y1 = y0 + 450;
-    ProgramRun::pause(0.5);
-    const double before = whiteFraction(run.screenshot(), x0, y0, x1, y1);
+    const double before = swarmWhite(run, x0, y0, x1, y1);
 
     run.typeText("?");
+    // The swarm behind the text has white pixels of its own, so keep looking until the text
+    // clearly adds to the most the swarm showed there.
+    const double needed = std::max(0.03, before + 0.015);
     double shown = 0;
     const auto t0 = std::chrono::steady_clock::now();
-    while (secondsSince(t0) < 10 && shown < 0.03) {
+    while (secondsSince(t0) < 10 && shown <= needed) {
         ProgramRun::pause(0.3);
         shown = whiteFraction(run.screenshot(), x0, y0, x1, y1);
     }
-    EXPECT_GT(shown, 0.03);
-    EXPECT_GT(shown, 2 * before + 0.02) << "before " << before;
+    EXPECT_GT(shown, needed) << "before " << before;
 
     run.typeText("?");
     double hidden = shown;
     const auto t1 = std::chrono::steady_clock::now();
-    while (secondsSince(t1) < 10 && hidden > shown / 2) {
+    while (secondsSince(t1) < 10 && hidden >= shown - 0.015) {
         ProgramRun::pause(0.3);
         hidden = whiteFraction(run.screenshot(), x0, y0, x1, y1);
     }
-    EXPECT_LT(hidden, shown / 2) << "shown " << shown;
+    EXPECT_LT(hidden, shown - 0.015) << "shown " << shown;
     EXPECT_TRUE(run.running());
 }
 
@@ -141,17 +153,19 @@ TEST_F(TextKeysRun, CShowsTheFpsClockAtTheTopRight) {
     ASSERT_TRUE(run.windowSize(w, h));
     // "FPS: nn" starts at width - 100 on the row 20 pixels below the top edge.
     const int x0 = w - 108, x1 = w - 20, y0 = 8, y1 = 32;
-    const double before = whiteFraction(run.screenshot(), x0, y0, x1, y1);
+    const double before = swarmWhite(run, x0, y0, x1, y1);
 
     run.typeText("c");
+    // The swarm behind the text has white pixels of its own, so keep looking until the text
+    // clearly adds to the most the swarm showed there.
+    const double needed = std::max(0.03, before + 0.015);
     double shown = 0;
     const auto t0 = std::chrono::steady_clock::now();
-    while (secondsSince(t0) < 10 && shown < 0.03) {
+    while (secondsSince(t0) < 10 && shown <= needed) {
         ProgramRun::pause(0.3);
         shown = whiteFraction(run.screenshot(), x0, y0, x1, y1);
     }
-    EXPECT_GT(shown, 0.03);
-    EXPECT_GT(shown, 2 * before + 0.02) << "before " << before;
+    EXPECT_GT(shown, needed) << "before " << before;
     EXPECT_TRUE(run.running());
 }
 
