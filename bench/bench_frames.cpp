@@ -2,8 +2,6 @@
 // picture buffer: a main-step-like frame (trail fade, 30 blended textured quads, the
 // multiplying lightmap quad), the same frame with the capture into the splinter texture, and
 // a 60 x 60 shatter frame (fade, shatter, 30 quads), plus the slow ways they replace.
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <GL/glu.h>
@@ -20,71 +18,24 @@
 #include "core/random.h"
 #include "effects/blend_modes.h"
 #include "effects/splinter_effect.h"
+#include "support/gl_context.h"
+#include "support/splinter_reference.h"
 #include "textures/lightmap.h"
 
 namespace {
-EGLDisplay display = EGL_NO_DISPLAY;
-EGLContext glContext = EGL_NO_CONTEXT;
-GLuint fbo = 0, colorRb = 0, depthRb = 0;
+// The framebuffer the frames draw into (the offscreen target of the tests' GL helper).
+GLuint fbo = 0;
 int targetW = 0, targetH = 0;
-
-bool fail(const char* what) {
-    std::fprintf(stderr, "offscreen GL: %s failed (0x%x)\n", what, eglGetError());
-    return false;
-}
-
-bool openContext() {
-    if (glContext != EGL_NO_CONTEXT) return true;
-    auto getDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
-        eglGetProcAddress("eglGetPlatformDisplayEXT"));
-    if (!getDisplay) return fail("eglGetPlatformDisplayEXT lookup");
-    display = getDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr))
-        return fail("eglInitialize");
-    eglBindAPI(EGL_OPENGL_API);
-    const EGLint attribs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_SURFACE_TYPE,
-                              EGL_PBUFFER_BIT, EGL_NONE};
-    EGLConfig config;
-    EGLint n = 0;
-    if (!eglChooseConfig(display, attribs, &config, 1, &n) || n < 1) return fail("eglChooseConfig");
-    const EGLint ctx[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                          EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
-    glContext = eglCreateContext(display, config, EGL_NO_CONTEXT, ctx);
-    if (glContext == EGL_NO_CONTEXT) return fail("eglCreateContext");
-    if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, glContext))
-        return fail("eglMakeCurrent");
-    return true;
-}
-
-void openTarget(int w, int h) {
-    if (fbo && w == targetW && h == targetH) return;
-    if (fbo) {
-        glDeleteFramebuffers(1, &fbo);
-        glDeleteRenderbuffers(1, &colorRb);
-        glDeleteRenderbuffers(1, &depthRb);
-    }
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glGenRenderbuffers(1, &colorRb);
-    glBindRenderbuffer(GL_RENDERBUFFER, colorRb);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb);
-    glGenRenderbuffers(1, &depthRb);
-    glBindRenderbuffer(GL_RENDERBUFFER, depthRb);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb);
-    targetW = w;
-    targetH = h;
-}
 
 // Everything a frame needs, set up once per size as start-up would.
 bool prepare(benchmark::State& state) {
-    if (!openContext()) {
-        state.SkipWithError("no EGL surfaceless context");
-        return false;
-    }
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
-    openTarget(w, h);
+    OffscreenGl::open(w, h);
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    fbo = static_cast<GLuint>(bound);
+    targetW = w;
+    targetH = h;
     resetShellState();
     prefs.applyDefaults();
     frameClock = FrameClock();
@@ -188,40 +139,6 @@ void startShatter() {
         splinterEffect.advanceShatter(1.0f / 60);
 }
 
-void drawShatterOneMatrixPerPiece() {
-    const SplinterEffect& fx = splinterEffect;
-    glColor4f(1, 1, 1, 1);
-    glDisable(GL_BLEND);
-    glEnable(GL_TEXTURE_2D);
-    splinterTexture.bind();
-    const float hw = fx.cellWidth / 2 * fx.shrink, hh = fx.cellHeight / 2 * fx.shrink;
-    for (int i = 0; i < fx.columns; ++i) {
-        for (int j = 0; j < fx.rows; ++j) {
-            const float* p = fx.piecePos[i][j];
-            const float* a = fx.pieceAngle[i][j];
-            const float u = static_cast<float>(i) / fx.columns, v = static_cast<float>(j) / fx.rows;
-            const float du = 1.0f / fx.columns, dv = 1.0f / fx.rows;
-            glPushMatrix();
-            glTranslatef(p[0], p[1], p[2]);
-            glRotatef(a[0], 1, 0, 0);
-            glRotatef(a[1], 0, 1, 0);
-            glRotatef(a[2], 0, 0, 1);
-            glBegin(GL_QUADS);
-            glTexCoord2f(u, v);
-            glVertex2f(-hw, -hh);
-            glTexCoord2f(u + du, v);
-            glVertex2f(hw, -hh);
-            glTexCoord2f(u + du, v + dv);
-            glVertex2f(hw, hh);
-            glTexCoord2f(u, v + dv);
-            glVertex2f(-hw, hh);
-            glEnd();
-            glPopMatrix();
-        }
-    }
-    glDisable(GL_TEXTURE_2D);
-}
-
 template <bool batched> void shatterFrame() {
     pixelProjection();
     screen.drawFade(0.05f * frameClock.delta * 40);
@@ -236,7 +153,7 @@ template <bool batched> void shatterFrame() {
         runSplinter(1, splinterTexture, screen, frameClock, prefs, state, phase, 1);
         frameClock.delta = delta;
     } else {
-        drawShatterOneMatrixPerPiece();
+        drawShatterOneMatrixPerPiece(splinterEffect, splinterTexture);
     }
     pixelProjection();
     drawSwarm();

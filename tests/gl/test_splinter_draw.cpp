@@ -12,6 +12,7 @@
 #include "core/random.h"
 #include "effects/splinter_effect.h"
 #include "support/gl_context.h"
+#include "support/splinter_reference.h"
 
 namespace {
 constexpr int W = 320, H = 200;
@@ -59,39 +60,6 @@ void splinterCamera() {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     gluLookAt(0, 0, 0.5, 0, 0, 0, 0, 1, 0);
-}
-
-// The straightforward way: every piece under its own matrix, in its own begin/end.
-void drawOneMatrixPerPiece(const SplinterEffect& fx, Texture& t) {
-    glColor4f(1, 1, 1, 1);
-    glEnable(GL_TEXTURE_2D);
-    t.bind();
-    const float hw = fx.cellWidth / 2 * fx.shrink, hh = fx.cellHeight / 2 * fx.shrink;
-    for (int i = 0; i < fx.columns; ++i) {
-        for (int j = 0; j < fx.rows; ++j) {
-            const float* p = fx.piecePos[i][j];
-            const float* a = fx.pieceAngle[i][j];
-            const float u = static_cast<float>(i) / fx.columns, v = static_cast<float>(j) / fx.rows;
-            const float du = 1.0f / fx.columns, dv = 1.0f / fx.rows;
-            glPushMatrix();
-            glTranslatef(p[0], p[1], p[2]);
-            glRotatef(a[0], 1, 0, 0);
-            glRotatef(a[1], 0, 1, 0);
-            glRotatef(a[2], 0, 0, 1);
-            glBegin(GL_QUADS);
-            glTexCoord2f(u, v);
-            glVertex2f(-hw, -hh);
-            glTexCoord2f(u + du, v);
-            glVertex2f(hw, -hh);
-            glTexCoord2f(u + du, v + dv);
-            glVertex2f(hw, hh);
-            glTexCoord2f(u, v + dv);
-            glVertex2f(-hw, hh);
-            glEnd();
-            glPopMatrix();
-        }
-    }
-    glDisable(GL_TEXTURE_2D);
 }
 
 class SplinterDraw : public ::testing::Test {
@@ -142,7 +110,7 @@ TEST_F(SplinterDraw, BatchedShatterMatchesOneMatrixPerPiece) {
     const std::vector<Rgba> batched = OffscreenGl::readAll();
 
     glClear(GL_COLOR_BUFFER_BIT);
-    drawOneMatrixPerPiece(splinterEffect, picture);
+    drawShatterOneMatrixPerPiece(splinterEffect, picture);
     const std::vector<Rgba> reference = OffscreenGl::readAll();
 
     int covered = 0, differing = 0;
