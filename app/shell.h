@@ -37,6 +37,8 @@ extern float worldSize;
 void startUp();
 void initOnce();
 void initVars();
+// The screen-sized quad that multiplies the lightmap into the picture, for the current size.
+void setUpOverlayQuad();
 
 // ---- Keys and mouse
 extern int dialogsOpen;

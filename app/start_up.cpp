@@ -97,6 +97,16 @@ void setUpCamera() {
     orbitBank.init(3);
 }
 
+void setUpSound() {
+    soundSystem.context = context;
+    soundSystem.distanceScale = worldSize;
+    if (soundSystem.init() != 0) return; // no device: the program runs silently
+    soundSystem.cricketSample = soundSystem.loadSample("cricket2.wav");
+    soundSystem.setMasterVolume(1.0f);
+    soundSystem.setVolume(1.0f);
+}
+} // namespace
+
 // The screen-sized quad that multiplies the lightmap into the picture.
 void setUpOverlayQuad() {
     const float w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
@@ -112,16 +122,6 @@ void setUpOverlayQuad() {
     overlayQuad.depthWrite = 0;
     overlayQuad.billboard = 0;
 }
-
-void setUpSound() {
-    soundSystem.context = context;
-    soundSystem.distanceScale = worldSize;
-    if (soundSystem.init() != 0) return; // no device: the program runs silently
-    soundSystem.cricketSample = soundSystem.loadSample("cricket2.wav");
-    soundSystem.setMasterVolume(1.0f);
-    soundSystem.setVolume(1.0f);
-}
-} // namespace
 
 void startUp() {
     glEnable(GL_COLOR_MATERIAL);

@@ -52,15 +52,7 @@ bool prepare(benchmark::State& state) {
         splinterTexture.generateRgba256(0, 0, 0.25f, 6);
         softTexture.generateRgba128(14, 0, 0.25f, 6);
     }
-    overlayQuad.alphaTest = 0;
-    overlayQuad.blend = 1;
-    overlayQuad.blendSrc = 6;
-    overlayQuad.blendDst = 0;
-    overlayQuad.depthTest = 0;
-    overlayQuad.depthWrite = 0;
-    overlayQuad.billboard = 0;
-    overlayQuad.texture = &lightmapTexture;
-    overlayQuad.setPosition(0, 0, 1);
+    setUpOverlayQuad();
     prefs.lightmapFlags = LightmapVignette | LightmapPixelNoise;
     prefs.lightmapMagX = 3;
     prefs.lightmapMagY = 3;

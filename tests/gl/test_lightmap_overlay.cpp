@@ -68,18 +68,9 @@ class LightmapOverlay : public ::testing::Test {
         OffscreenGl::open(Side, Side);
         OffscreenGl::resetState();
         lightmapTexture.generateLuminance128(0, 0, 64.0f, 200);
-        // The overlay quad as start-up sets it up.
-        overlayQuad.alphaTest = 0;
-        overlayQuad.blend = 1;
-        overlayQuad.blendSrc = 6;
-        overlayQuad.blendDst = 0;
-        overlayQuad.depthTest = 0;
-        overlayQuad.depthWrite = 0;
-        overlayQuad.billboard = 0;
-        overlayQuad.texture = &lightmapTexture;
-        overlayQuad.setPosition(0, 0, 1);
         screen.width = Side;
         screen.height = Side;
+        setUpOverlayQuad();
         screen.setLetterbox(0);
         screen.applyViewport();
         screen.setOrtho();
