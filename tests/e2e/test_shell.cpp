@@ -56,6 +56,17 @@ bool waitForSize(ProgramRun& run, int w, int h, double seconds, int& gotW, int& 
     return false;
 }
 
+// Asks for a new window size until it holds. Right after start-up the window can still get
+// the full-screen request that GLUT carries out on its first pass of the main loop, which
+// puts back the screen's size over a resize that came first.
+bool resizeTo(ProgramRun& run, const std::string& id, int w, int h, int& gotW, int& gotH) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        run.xdotool("windowsize " + id + " " + std::to_string(w) + " " + std::to_string(h));
+        if (waitForSize(run, w, h, 4, gotW, gotH)) return true;
+    }
+    return false;
+}
+
 // Saves with "!" once the intro has passed (character keys are ignored during it) and
 // returns the record from the file, or false when no file came.
 bool saveAndRead(ProgramRun& run, Prefs& out) {
@@ -182,8 +193,7 @@ TEST(Shell, ReshapeWhileFullScreenIsNotStored) {
     ASSERT_FALSE(id.empty()) << run.stdoutText();
     int w = 0, h = 0;
     ASSERT_TRUE(waitForSize(run, 1280, 720, 10, w, h));
-    run.xdotool("windowsize " + id + " 1000 700");
-    ASSERT_TRUE(waitForSize(run, 1000, 700, 10, w, h)) << w << "x" << h;
+    ASSERT_TRUE(resizeTo(run, id, 1000, 700, w, h)) << w << "x" << h;
     Prefs saved;
     ASSERT_TRUE(saveAndRead(run, saved)) << "no settings file after \"!\"\n" << run.log();
     EXPECT_EQ(saved.fullScreen, 1);
