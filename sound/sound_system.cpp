@@ -366,16 +366,22 @@ int SoundSystem::playSample(Sample* sample) {
     return startFlat(sample);
 }
 
-int SoundSystem::startFlat(Sample* sample) {
+// Takes the first free source for the sample; it becomes the last channel.
+bool SoundSystem::claimChannel(Sample* sample, int flat) {
     lastChannel = firstFreeChannel();
     if (lastChannel < 0) {
         lastError_ = 17;
-        return -1;
+        return false;
     }
-    const ALuint source = out_->sources[lastChannel];
     attach(lastChannel, sample);
     levels_[lastChannel] = ChannelLevels{};
-    out_->flat[lastChannel] = 1;
+    out_->flat[lastChannel] = flat;
+    return true;
+}
+
+int SoundSystem::startFlat(Sample* sample) {
+    if (!claimChannel(sample, 1)) return -1;
+    const ALuint source = out_->sources[lastChannel];
     // A flat sound rides with the listener and keeps its level whatever the distance.
     alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
     alSourcef(source, AL_ROLLOFF_FACTOR, 0);
@@ -387,15 +393,8 @@ int SoundSystem::startFlat(Sample* sample) {
 }
 
 int SoundSystem::startPositioned(Sample* sample, float x, float y, float z) {
-    lastChannel = firstFreeChannel();
-    if (lastChannel < 0) {
-        lastError_ = 17;
-        return -1;
-    }
+    if (!claimChannel(sample, 0)) return -1;
     const ALuint source = out_->sources[lastChannel];
-    attach(lastChannel, sample);
-    levels_[lastChannel] = ChannelLevels{};
-    out_->flat[lastChannel] = 0;
     // The minimum and maximum distances are in library units; the listener's distance factor
     // counts world units per library unit. With the defaults the reference distance is 10
     // world units, so everything in the 2-unit world plays at full level, placed by direction.

@@ -86,6 +86,7 @@ class SoundSystem {
     Sample* loadDecoded(const char* fileName);
     Sample* loadByName(const char* fileName);
     void replaceLastSample(Sample* sample);
+    bool claimChannel(Sample* sample, int flat);
     int startFlat(Sample* sample);
     int startPositioned(Sample* sample, float x, float y, float z);
     void sendVolume(int channel, int level);

@@ -46,6 +46,23 @@ double secondsSince(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// The swarm behind the text has white pixels of its own: text must clearly add to the most the
+// swarm showed in its region.
+double textNeeded(double swarm) {
+    return std::max(0.03, swarm + 0.015);
+}
+
+// Keeps looking for up to 10 s until the region holds that much white; returns the last look.
+double whiteOnceTextShows(ProgramRun& run, int x0, int y0, int x1, int y1, double swarm) {
+    double shown = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    while (secondsSince(t0) < 10 && shown <= textNeeded(swarm)) {
+        ProgramRun::pause(0.3);
+        shown = whiteFraction(run.screenshot(), x0, y0, x1, y1);
+    }
+    return shown;
+}
+
 std::string prefsPath(const ProgramRun& run) {
     return run.folder() + "/Vellumora.pref";
 }
@@ -123,16 +140,8 @@ TEST_F(TextKeysRun, QuestionMarkShowsTheHelpScreenAndHidesItAgain) {
     const double before = swarmWhite(run, x0, y0, x1, y1);
 
     run.typeText("?");
-    // The swarm behind the text has white pixels of its own, so keep looking until the text
-    // clearly adds to the most the swarm showed there.
-    const double needed = std::max(0.03, before + 0.015);
-    double shown = 0;
-    const auto t0 = std::chrono::steady_clock::now();
-    while (secondsSince(t0) < 10 && shown <= needed) {
-        ProgramRun::pause(0.3);
-        shown = whiteFraction(run.screenshot(), x0, y0, x1, y1);
-    }
-    EXPECT_GT(shown, needed) << "before " << before;
+    const double shown = whiteOnceTextShows(run, x0, y0, x1, y1, before);
+    EXPECT_GT(shown, textNeeded(before)) << "before " << before;
 
     run.typeText("?");
     double hidden = shown;
@@ -156,16 +165,8 @@ TEST_F(TextKeysRun, CShowsTheFpsClockAtTheTopRight) {
     const double before = swarmWhite(run, x0, y0, x1, y1);
 
     run.typeText("c");
-    // The swarm behind the text has white pixels of its own, so keep looking until the text
-    // clearly adds to the most the swarm showed there.
-    const double needed = std::max(0.03, before + 0.015);
-    double shown = 0;
-    const auto t0 = std::chrono::steady_clock::now();
-    while (secondsSince(t0) < 10 && shown <= needed) {
-        ProgramRun::pause(0.3);
-        shown = whiteFraction(run.screenshot(), x0, y0, x1, y1);
-    }
-    EXPECT_GT(shown, needed) << "before " << before;
+    const double shown = whiteOnceTextShows(run, x0, y0, x1, y1, before);
+    EXPECT_GT(shown, textNeeded(before)) << "before " << before;
     EXPECT_TRUE(run.running());
 }
 
