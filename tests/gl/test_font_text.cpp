@@ -10,7 +10,7 @@
 #include "core/oscillator_bank.h"
 #include "core/random.h"
 #include "core/screen.h"
-#include "glyph_feedback.h"
+#include "quad_feedback.h"
 #include "support/gl_context.h"
 #include "text/text_label.h"
 #include "textures/texture.h"

@@ -8,6 +8,7 @@
 
 #include "app/singletons.h"
 #include "core/random.h"
+#include "quad_feedback.h"
 #include "support/gl_context.h"
 
 namespace {
@@ -19,33 +20,6 @@ constexpr float PhaseMiddle = 0;
 
 bool on(GLenum cap) {
     return glIsEnabled(cap) == GL_TRUE;
-}
-
-// Polygons emitted while drawing, counted through a feedback pass.
-template <typename Draw> int countPolygons(Draw draw) {
-    static GLfloat buffer[1 << 16];
-    glFeedbackBuffer(static_cast<GLsizei>(sizeof buffer / sizeof buffer[0]), GL_3D, buffer);
-    glRenderMode(GL_FEEDBACK);
-    draw();
-    const GLint n = glRenderMode(GL_RENDER);
-    if (n < 0) return -1;
-    int polygons = 0;
-    for (GLint i = 0; i < n;) {
-        const GLint token = static_cast<GLint>(buffer[i++]);
-        if (token == GL_POLYGON_TOKEN) {
-            const GLint vertices = static_cast<GLint>(buffer[i++]);
-            i += 3 * vertices;
-            ++polygons;
-        } else if (token == GL_PASS_THROUGH_TOKEN) {
-            i += 1;
-        } else if (token == GL_POINT_TOKEN || token == GL_BITMAP_TOKEN ||
-                   token == GL_DRAW_PIXEL_TOKEN || token == GL_COPY_PIXEL_TOKEN) {
-            i += 3;
-        } else {
-            i += 6; // the two line tokens
-        }
-    }
-    return polygons;
 }
 
 void setTexture(Texture& t, const std::vector<uint8_t>& rgba, int w, int h, GLint filter) {
@@ -111,16 +85,14 @@ TEST_P(SwarmCount, DrawsOneQuadPerImage) {
     glMatrixMode(GL_PROJECTION);
     glOrtho(-8, 8, -8, 8, -2, 2);
     glMatrixMode(GL_MODELVIEW);
-    // How many feedback polygons one quad makes here.
-    const int perQuad = countPolygons([] { glRectf(-1, -1, 1, 1); });
-    ASSERT_GT(perQuad, 0);
     for (int i = 0; i < 30; ++i) {
         // Sizes well away from zero, so that no quad degenerates.
         field.shapeBank.phase[3 * i] = PhaseTop;
         field.shapeBank.phase[3 * i + 1] = PhaseTop;
     }
     prefs.imageCount = c.imageCount;
-    EXPECT_EQ(countPolygons([this] { field.draw(); }), c.quads * perQuad);
+    // Feedback may return a quad whole or as two triangles; the capture puts them back together.
+    EXPECT_EQ(captureQuads([this] { field.draw(); }).size(), static_cast<size_t>(c.quads));
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, SwarmCount,

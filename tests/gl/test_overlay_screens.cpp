@@ -9,7 +9,7 @@
 #include "app/shell.h"
 #include "app/singletons.h"
 #include "core/platform.h"
-#include "glyph_feedback.h"
+#include "quad_feedback.h"
 #include "support/gl_context.h"
 
 namespace {
