@@ -87,7 +87,7 @@ std::string startProgram(ProgramRun& run) {
 // After the intro: user mode (no random changes), pause, and a clear every frame (no
 // trails), so the picture stands still and a closed dialog leaves nothing behind.
 Picture afterIntroStill(ProgramRun& run) {
-    ProgramRun::pause(11.0);
+    if (!run.waitForIntroEnd()) return {};
     run.key("shift+u p space");
     ProgramRun::pause(1.5);
     return run.screenshot();

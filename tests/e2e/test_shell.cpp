@@ -67,24 +67,13 @@ bool resizeTo(ProgramRun& run, const std::string& id, int w, int h, int& gotW, i
     return false;
 }
 
-// Saves with "!" once the intro has passed (character keys are ignored during it) and
-// returns the record from the file, or false when no file came.
+// Saves with "!" once the intro has passed and decodes the record the file holds.
 bool saveAndRead(ProgramRun& run, Prefs& out) {
-    const std::string path = run.folder() + "/Vellumora.pref";
-    // The program read its file at start; only a file written by the save may count.
-    std::remove(path.c_str());
-    const auto t0 = Clock::now();
-    while (std::chrono::duration<double>(Clock::now() - t0).count() < 30) {
-        run.key("exclam");
-        ProgramRun::pause(0.5);
-        const std::vector<uint8_t> bytes = readFileBytes(path);
-        if (bytes.size() == Prefs::FileSize) {
-            out = Prefs{};
-            prefsFromBytes(out, bytes.data(), Prefs::FileSize);
-            return true;
-        }
-    }
-    return false;
+    const std::vector<uint8_t> bytes = run.saveSettings(30);
+    if (bytes.empty()) return false;
+    out = Prefs{};
+    prefsFromBytes(out, bytes.data(), Prefs::FileSize);
+    return true;
 }
 } // namespace
 
@@ -266,7 +255,8 @@ TEST(Shell, MainStepPictureIsNotBlack) {
     ASSERT_TRUE(run.start());
     ASSERT_FALSE(run.waitForWindow().empty()) << run.stdoutText();
     ASSERT_TRUE(run.waitForLogLine("Ready...", 20));
-    ProgramRun::pause(13); // past the 10-second intro and its closing fade pulse
+    ASSERT_TRUE(run.waitForIntroEnd()) << run.stdoutText();
+    ProgramRun::pause(2.5); // past the intro's closing fade pulse
     const Picture shot = run.screenshot();
     ASSERT_FALSE(shot.empty());
     EXPECT_GT(shot.mean(0, 0, shot.width, shot.height), 2.0);

@@ -51,15 +51,15 @@ TEST(SplinterRun, KeyXShattersThePictureAndXAgainBringsTheSwarmBack) {
     ProgramRun run;
     ASSERT_TRUE(run.start());
     ASSERT_FALSE(run.waitForWindow().empty()) << run.stdoutText();
-    const Clock::time_point t0 = Clock::now();
-    // After the intro and its fade: hold the swarm still and keep the computer's hands off,
-    // then wait for the big title, which slides down through the picture until about 21 s.
+    // After the intro: hold the swarm still and keep the computer's hands off, then wait for
+    // the big title, which slides down through the picture for about ten seconds.
     // The trails stay on: they smear the flying pieces over the picture, which shows the
     // shatter whatever its random motion (a clear every frame can leave a shatter that barely
     // moves behind the swarm).
-    until(t0, 12.5);
+    ASSERT_TRUE(run.waitForIntroEnd()) << run.stdoutText();
+    const Clock::time_point mainStep = Clock::now();
     run.typeText("pU");
-    until(t0, 23.0);
+    until(mainStep, 12.0);
     const Picture a = run.screenshot();
     ProgramRun::pause(1.0);
     const Picture b = run.screenshot();
@@ -72,12 +72,19 @@ TEST(SplinterRun, KeyXShattersThePictureAndXAgainBringsTheSwarmBack) {
     EXPECT_GT(shatter, std::max(0.02, 3 * still)) << "still " << still;
 
     run.typeText("x");
-    // The trail fade wipes what the splinter left within a couple of seconds.
-    ProgramRun::pause(3.5);
-    const Picture back = run.screenshot();
-    const double restored = changedBelowText(b, back);
+    // The trail fade wipes what the splinter left within a few seconds; how many depends on
+    // the frame rate, so keep looking for up to ten.
+    const double near = std::max(0.1, 3 * still);
+    Picture back;
+    double restored = 1.0;
+    for (const Clock::time_point t1 = Clock::now(); Clock::now() - t1 < std::chrono::seconds(10);) {
+        ProgramRun::pause(0.5);
+        back = run.screenshot();
+        restored = changedBelowText(b, back);
+        if (restored < near && restored < shatter / 2) break;
+    }
     // The trails keep a faint trace of the splinter for a while, so "back" is near, not equal.
-    EXPECT_LT(restored, std::max(0.1, 3 * still)) << "shatter " << shatter;
+    EXPECT_LT(restored, near) << "shatter " << shatter;
     EXPECT_LT(restored, shatter / 2);
     saveOnFailure("x_before", b);
     saveOnFailure("x_shattered", shattered);
@@ -117,18 +124,19 @@ TEST(SplinterRun, ALeftAloneRunChangesByItselfAndUserModeStopsIt) {
     ASSERT_TRUE(user.start());
     ASSERT_FALSE(alone.waitForWindow().empty()) << alone.stdoutText();
     ASSERT_FALSE(user.waitForWindow().empty()) << user.stdoutText();
-    const Clock::time_point t0 = Clock::now();
-    until(t0, 12.5);
+    ASSERT_TRUE(alone.waitForIntroEnd()) << alone.stdoutText();
+    ASSERT_TRUE(user.waitForIntroEnd()) << user.stdoutText();
+    const Clock::time_point mainStep = Clock::now();
     // Paused and cleared every frame, so the picture does not depend on the frame rate (the
     // trails' steady state would).
     alone.typeText("p ");
     user.typeText("p U");
-    // The big title slides down through the picture until about 21 s; watch after it.
-    until(t0, 22.0);
+    // The big title slides down through the picture for about ten seconds; watch after it.
+    until(mainStep, 11.5);
     Picture lastAlone = alone.screenshot(), lastUser = user.screenshot();
     double biggestAlone = 0, biggestUser = 0;
-    for (double t = 23.0; t <= 64.0; t += 1.0) {
-        until(t0, t);
+    for (double t = 12.5; t <= 53.5; t += 1.0) {
+        until(mainStep, t);
         const Picture a = alone.screenshot();
         const Picture u = user.screenshot();
         biggestAlone = std::max(biggestAlone, changedBelowText(lastAlone, a));

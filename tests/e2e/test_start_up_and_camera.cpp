@@ -33,20 +33,6 @@ double changedBelowStatusLine(const Picture& a, const Picture& b) {
     return static_cast<double>(changed) / static_cast<double>(total);
 }
 
-// Presses "!" (save) and reads the settings back; character keys count only after the
-// intro, so this also waits for the main step. Returns false on timeout.
-bool saveAndRead(ProgramRun& run, std::vector<uint8_t>& bytes, double seconds) {
-    const std::string file = run.folder() + "/Vellumora.pref";
-    std::remove(file.c_str());
-    for (double waited = 0; waited < seconds; waited += 0.5) {
-        run.typeText("!");
-        ProgramRun::pause(0.5);
-        bytes = readFileBytes(file);
-        if (bytes.size() == 348) return true;
-    }
-    return false;
-}
-
 uint32_t word(const std::vector<uint8_t>& b, int offset) {
     return b[offset] | b[offset + 1] << 8 | b[offset + 2] << 16 |
            static_cast<uint32_t>(b[offset + 3]) << 24;
@@ -106,7 +92,8 @@ TEST(CameraRun, HoldsInTheMainStepAndVCyclesTheModes) {
     ASSERT_TRUE(run.start());
     ASSERT_FALSE(run.waitForWindow().empty()) << run.stdoutText();
     std::vector<uint8_t> saved;
-    ASSERT_TRUE(saveAndRead(run, saved, 40)) << "the main step never took keys";
+    saved = run.saveSettings(40);
+    ASSERT_FALSE(saved.empty()) << "the main step never took keys";
     EXPECT_EQ(word(saved, CameraModeOffset), 2u);
     EXPECT_FLOAT_EQ(real(saved, FovOffset), 110.0f);
 
@@ -128,7 +115,8 @@ TEST(CameraRun, HoldsInTheMainStepAndVCyclesTheModes) {
     EXPECT_GT(held2.spread(0, 60, held2.width, held2.height), 3.0);
 
     run.typeText("v"); // 2 -> 3: the orbit keeps moving while paused
-    ASSERT_TRUE(saveAndRead(run, saved, 5));
+    saved = run.saveSettings(5);
+    ASSERT_FALSE(saved.empty());
     EXPECT_EQ(word(saved, CameraModeOffset), 3u);
     // The orbit drifts slowly: give it three seconds against a held picture that does not move.
     const Picture orbit1 = run.screenshot();
@@ -137,12 +125,14 @@ TEST(CameraRun, HoldsInTheMainStepAndVCyclesTheModes) {
     EXPECT_GT(changedBelowStatusLine(orbit1, orbit2), std::max(0.02, 5 * held)) << "mode 3 orbits";
 
     run.typeText("v"); // 3 -> 0: paused, the spins keep turning the view
-    ASSERT_TRUE(saveAndRead(run, saved, 5));
+    saved = run.saveSettings(5);
+    ASSERT_FALSE(saved.empty());
     EXPECT_EQ(word(saved, CameraModeOffset), 0u);
     // Twenty Right presses turn the view by twenty degrees a frame. Cleared every frame, the
     // picture is black while the view looks away from the swarm, so watch a few pictures
     // over two seconds: the swarm passes through the view as it turns.
-    for (int i = 0; i < 4; ++i) run.key("Right Right Right Right Right");
+    for (int i = 0; i < 4; ++i)
+        run.key("Right Right Right Right Right");
     ProgramRun::pause(0.5);
     const Picture wander1 = run.screenshot();
     double turned = 0;

@@ -27,7 +27,8 @@ TEST(Swarm, MainStepShowsAMovingColouredSwarm) {
     ASSERT_TRUE(run.start());
     ASSERT_FALSE(run.waitForWindow().empty()) << run.stdoutText();
     // The intro runs ten seconds, then a fade pulse hides the change to the main step.
-    ProgramRun::pause(14);
+    ASSERT_TRUE(run.waitForIntroEnd()) << run.stdoutText();
+    ProgramRun::pause(3);
     ASSERT_TRUE(run.running()) << run.stdoutText();
     const Picture first = run.screenshot();
     ProgramRun::pause(1);

@@ -63,27 +63,10 @@ double whiteOnceTextShows(ProgramRun& run, int x0, int y0, int x1, int y1, doubl
     return shown;
 }
 
-std::string prefsPath(const ProgramRun& run) {
-    return run.folder() + "/Vellumora.pref";
-}
-
 float rotateSpeedIn(const std::vector<uint8_t>& bytes) {
     float v = -1;
     if (bytes.size() >= 156) std::memcpy(&v, bytes.data() + 152, 4);
     return v;
-}
-
-// Character keys only work once the first intro is over: "!" is pressed until the settings
-// file appears, which marks the end of the intro.
-bool waitForIntroEnd(ProgramRun& run, double seconds = 45) {
-    const auto t0 = std::chrono::steady_clock::now();
-    while (secondsSince(t0) < seconds) {
-        run.typeText("!");
-        ProgramRun::pause(0.5);
-        if (std::filesystem::exists(prefsPath(run))) return true;
-        if (!run.running()) return false;
-    }
-    return false;
 }
 
 // The real program, started full screen (no settings file) with its data files.
@@ -109,18 +92,18 @@ TEST_F(TextKeysRun, KeysWaitForTheIntroThenSaveWritesTheirEffect) {
     // During the intro: ignored, so neither the speed change nor the save happens.
     run.typeText("=!");
     ProgramRun::pause(1.0);
-    EXPECT_FALSE(std::filesystem::exists(prefsPath(run))) << "\"!\" acted during the intro";
+    EXPECT_FALSE(std::filesystem::exists(run.prefsPath())) << "\"!\" acted during the intro";
     ASSERT_TRUE(run.running());
 
-    ASSERT_TRUE(waitForIntroEnd(run)) << run.stdoutText();
-    EXPECT_EQ(rotateSpeedIn(readFileBytes(prefsPath(run))), 1.0f);
+    ASSERT_TRUE(run.waitForIntroEnd()) << run.stdoutText();
+    EXPECT_EQ(rotateSpeedIn(readFileBytes(run.prefsPath())), 1.0f);
 
     run.typeText("===!");
     const float expected = 1.0f * 1.111111f * 1.111111f * 1.111111f;
     float got = 0;
     const auto t0 = std::chrono::steady_clock::now();
     while (secondsSince(t0) < 15) {
-        got = rotateSpeedIn(readFileBytes(prefsPath(run)));
+        got = rotateSpeedIn(readFileBytes(run.prefsPath()));
         if (got == expected) break;
         ProgramRun::pause(0.2);
     }
@@ -132,7 +115,7 @@ TEST_F(TextKeysRun, KeysWaitForTheIntroThenSaveWritesTheirEffect) {
 TEST_F(TextKeysRun, QuestionMarkShowsTheHelpScreenAndHidesItAgain) {
     startProgram();
     ProgramRun& run = *run_;
-    ASSERT_TRUE(waitForIntroEnd(run)) << run.stdoutText();
+    ASSERT_TRUE(run.waitForIntroEnd()) << run.stdoutText();
     int w = 0, h = 0;
     ASSERT_TRUE(run.windowSize(w, h));
     // The help body: from just under its title to its last line, at the left.
@@ -157,7 +140,7 @@ TEST_F(TextKeysRun, QuestionMarkShowsTheHelpScreenAndHidesItAgain) {
 TEST_F(TextKeysRun, CShowsTheFpsClockAtTheTopRight) {
     startProgram();
     ProgramRun& run = *run_;
-    ASSERT_TRUE(waitForIntroEnd(run)) << run.stdoutText();
+    ASSERT_TRUE(run.waitForIntroEnd()) << run.stdoutText();
     int w = 0, h = 0;
     ASSERT_TRUE(run.windowSize(w, h));
     // "FPS: nn" starts at width - 100 on the row 20 pixels below the top edge.

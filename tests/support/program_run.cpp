@@ -17,6 +17,8 @@
 #include <sstream>
 #include <thread>
 
+#include "core/prefs.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -263,6 +265,20 @@ bool ProgramRun::waitForLogLine(const std::string& line, double seconds) {
         pause(0.05);
     }
     return false;
+}
+
+std::vector<uint8_t> ProgramRun::saveSettings(double seconds) {
+    // The program read its file at start; only a file written by this save may count.
+    std::remove(prefsPath().c_str());
+    const auto t0 = std::chrono::steady_clock::now();
+    while (secondsSince(t0) < seconds) {
+        typeText("!");
+        pause(0.5);
+        std::vector<uint8_t> bytes = readFileBytes(prefsPath());
+        if (bytes.size() == static_cast<size_t>(Prefs::FileSize)) return bytes;
+        if (!running()) break;
+    }
+    return {};
 }
 
 bool ProgramRun::running() {

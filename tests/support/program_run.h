@@ -55,6 +55,13 @@ class ProgramRun {
     // Waits until app.log contains the line (exactly, as a whole line).
     bool waitForLogLine(const std::string& line, double seconds);
     std::string log() const;
+    // Saves with "!" and returns the settings file it wrote (empty on timeout). Character keys
+    // only act once the first intro is over, so "!" is pressed again until the file comes.
+    std::vector<uint8_t> saveSettings(double seconds);
+    // The end of the first intro, found by saving. The intro lasts longer than its ten
+    // seconds when frames are slow, so tests wait for it rather than for a time.
+    bool waitForIntroEnd(double seconds = 45) { return !saveSettings(seconds).empty(); }
+    std::string prefsPath() const { return folder_ + "/Vellumora.pref"; }
     std::vector<std::string> logLines() const;
     // Waits for the process to end; returns its exit code, or -1 on timeout.
     int waitExit(double seconds);
