@@ -29,8 +29,27 @@ int glutRedBits() {
 void glutGoFullScreen() {
     glutFullScreen();
 }
+// Leaving full screen, GLUT puts back the size the window had before it went full screen,
+// after carrying out any size asked for in the same pass; so the size is asked for again
+// once the full-screen state has ended.
+int pendingWidth = 0;
+int pendingHeight = 0;
 void glutReshape(int w, int h) {
+    if (glutGet(GLUT_FULL_SCREEN)) {
+        glutLeaveFullScreen();
+        pendingWidth = w;
+        pendingHeight = h;
+        return;
+    }
+    pendingWidth = pendingHeight = 0;
     glutReshapeWindow(w, h);
+}
+void idle() {
+    if (pendingWidth > 0 && !glutGet(GLUT_FULL_SCREEN)) {
+        glutReshapeWindow(pendingWidth, pendingHeight);
+        pendingWidth = pendingHeight = 0;
+    }
+    handleIdle();
 }
 int glutScreenWidth() {
     return glutGet(GLUT_SCREEN_WIDTH);
@@ -92,7 +111,7 @@ int main(int argc, char** argv) {
                          prefs.fullScreen ? screen.height : prefs.windowHeight);
 
     glutDisplayFunc(handleDisplay);
-    glutIdleFunc(handleIdle);
+    glutIdleFunc(idle);
     glutKeyboardFunc(handleKey);
     glutMotionFunc(handleMouseMove);
     glutMouseFunc(handleMouseButton);

@@ -158,6 +158,43 @@ TEST(Shell, SettingsSavedWindowedAt800x600OpenThatWindow) {
     EXPECT_EQ(lines[0], "Loaded Prefs.");
 }
 
+// "f" leaves full screen for the stored window size and comes back to the screen's size; a
+// window saved at its own size goes full screen and back to that size.
+struct FullScreenCase {
+    const char* name;
+    bool windowedAt800x600;
+    int startW, startH;
+    int toggledW, toggledH;
+};
+
+void PrintTo(const FullScreenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FullScreenKey : public ::testing::TestWithParam<FullScreenCase> {};
+
+TEST_P(FullScreenKey, FTogglesBetweenTheScreenAndTheStoredWindow) {
+    const FullScreenCase c = GetParam();
+    ProgramRun run(c.windowedAt800x600 ? withPrefs(recordBytes(windowedRecord(800, 600)))
+                                       : RunOptions{});
+    ASSERT_TRUE(run.start());
+    ASSERT_FALSE(run.waitForWindow().empty()) << run.stdoutText();
+    int w = 0, h = 0;
+    ASSERT_TRUE(waitForSize(run, c.startW, c.startH, 10, w, h)) << w << "x" << h;
+    ASSERT_TRUE(run.waitForIntroEnd()) << run.stdoutText();
+    run.typeText("f");
+    EXPECT_TRUE(waitForSize(run, c.toggledW, c.toggledH, 10, w, h)) << w << "x" << h;
+    run.typeText("f");
+    EXPECT_TRUE(waitForSize(run, c.startW, c.startH, 10, w, h)) << w << "x" << h;
+    run.key("Escape Escape");
+    EXPECT_EQ(run.waitExit(15), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, FullScreenKey,
+                         ::testing::Values(FullScreenCase{"FirstRun", false, 1280, 720, 450, 450},
+                                           FullScreenCase{"Windowed", true, 800, 600, 1280, 720}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Reads the size back through a save ("!" comes with the key table).
 TEST(Shell, ReshapeWhileWindowedIsStored) {
     ProgramRun run(withPrefs(recordBytes(windowedRecord(800, 600))));
