@@ -36,4 +36,5 @@ Texture imageTextures[ImageTextureSlots];
 DialogManager dialogManager;
 AppContext appContext;
 PictureBuffer pictureBuffer;
+HeapTrim heapTrim;
 AppContext* context = nullptr;

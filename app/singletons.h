@@ -3,6 +3,7 @@
 
 #include "core/app_context.h"
 #include "core/frame_clock.h"
+#include "core/heap_trim.h"
 #include "core/input_state.h"
 #include "core/oscillator_bank.h"
 #include "core/picture_buffer.h"
@@ -52,3 +53,4 @@ extern DialogManager dialogManager;
 extern AppContext appContext;
 // Not one of the program's named objects: the off-screen picture every frame draws into.
 extern PictureBuffer pictureBuffer;
+extern HeapTrim heapTrim;

@@ -17,6 +17,7 @@ void handleDisplay() {
     runFrame();
     pictureBuffer.present(0);
     platform.swapBuffers();
+    heapTrim.frame(platform.elapsedMillis());
 }
 
 void handleIdle() {
@@ -38,6 +39,7 @@ void handleReshape(int w, int h) {
     screen.applyViewport();
     // A resize gives a new, black picture of the new size.
     pictureBuffer.ensure(w, h);
+    heapTrim.resized();
 }
 
 void handleSpecialKeyUp(int key, int, int) {
