@@ -26,14 +26,16 @@ int glutModifiers() {
 int glutRedBits() {
     return glutGet(GLUT_WINDOW_RED_SIZE);
 }
-void glutGoFullScreen() {
-    glutFullScreen();
-}
 // Leaving full screen, GLUT puts back the size the window had before it went full screen,
 // after carrying out any size asked for in the same pass; so the size is asked for again
 // once the full-screen state has ended.
 int pendingWidth = 0;
 int pendingHeight = 0;
+void glutGoFullScreen() {
+    // Back to full screen before a size left over from leaving it was carried out: drop it.
+    pendingWidth = pendingHeight = 0;
+    glutFullScreen();
+}
 void glutReshape(int w, int h) {
     if (glutGet(GLUT_FULL_SCREEN)) {
         glutLeaveFullScreen();
