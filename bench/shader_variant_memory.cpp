@@ -12,6 +12,7 @@
 #include <string>
 
 #include "effects/blend_modes.h"
+#include "effects/tess_quad.h"
 #include "support/gl_context.h"
 
 namespace {
@@ -40,21 +41,14 @@ int codeMappings() {
     return n;
 }
 
-// A textured, blended window-full, as the swarm draws its images.
+// A textured, blended window-full, drawn with the swarm's own quad.
 void drawEveryPair() {
+    const TessQuad quad;
+    const float c0[3] = {-1, -1, 0}, c1[3] = {1, -1, 0}, c2[3] = {1, 1, 0}, c3[3] = {-1, 1, 0};
     for (int s = 0; s < SourceFactorCount; ++s) {
         for (int d = 0; d < DestinationFactorCount; ++d) {
             setBlend(s, d);
-            glBegin(GL_QUADS);
-            glTexCoord2f(0, 0);
-            glVertex2f(-1, -1);
-            glTexCoord2f(1, 0);
-            glVertex2f(1, -1);
-            glTexCoord2f(1, 1);
-            glVertex2f(1, 1);
-            glTexCoord2f(0, 1);
-            glVertex2f(-1, 1);
-            glEnd();
+            quad.drawQuad(c0, c1, c2, c3);
             glFinish();
         }
     }
