@@ -30,8 +30,9 @@ void PrintTo(const ScheduleCase& c, std::ostream* os) {
 
 class TrimSchedule : public ::testing::TestWithParam<ScheduleCase> {};
 
-// Resident anonymous memory of this process in kB, or -1 where /proc does not tell.
-long residentAnonymousKb() {
+// Resident anonymous memory of this process in kB, or -1 where /proc does not tell. Unused
+// under AddressSanitizer, where the trim test is skipped.
+[[maybe_unused]] long residentAnonymousKb() {
     std::ifstream status("/proc/self/status");
     std::string key;
     long value = -1;
@@ -75,11 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
                       {30000, false, false},
                       {31032, false, true}}},
         // A second resize before the first one's trim waits its own three frames.
-        ScheduleCase{"AResizeDuringTheWaitStartsItAgain",
-                     {{1000, true, false},
-                      {1016, true, false},
-                      {1032, false, false},
-                      {1048, false, true}}},
+        ScheduleCase{
+            "AResizeDuringTheWaitStartsItAgain",
+            {{1000, true, false}, {1016, true, false}, {1032, false, false}, {1048, false, true}}},
         // GLUT's count wraps after 24 days: a clock that went back trims and starts again.
         ScheduleCase{"AClockThatWentBack",
                      {{INT_MAX - 10, false, true},
@@ -100,9 +99,11 @@ TEST(TrimHeap, GivesFreedPagesBackToTheSystem) {
     for (char*& b : blocks) {
         b = static_cast<char*>(std::malloc(1000));
         ASSERT_NE(b, nullptr);
-        for (int i = 0; i < 1000; i += 64) b[i] = 1;
+        for (int i = 0; i < 1000; i += 64)
+            b[i] = 1;
     }
-    for (size_t i = 0; i + 1 < blocks.size(); ++i) std::free(blocks[i]);
+    for (size_t i = 0; i + 1 < blocks.size(); ++i)
+        std::free(blocks[i]);
     const long before = residentAnonymousKb();
     EXPECT_TRUE(trimHeap());
     const long after = residentAnonymousKb();
