@@ -36,10 +36,28 @@ double changedBelowText(const Picture& a, const Picture& b, int tolerance = 24) 
     return n ? static_cast<double>(changed) / n : 0;
 }
 
-// Sleeps until 'seconds' after t0 (the moment the window was found).
+// Sleeps until 'seconds' after t0.
 void until(Clock::time_point t0, double seconds) {
     const double left = seconds - std::chrono::duration<double>(Clock::now() - t0).count();
     if (left > 0) ProgramRun::pause(left);
+}
+
+// The big title slides down through the picture for the main step's first ten seconds of
+// program time, which run longer than ten seconds of wall time when frames are slow. Takes
+// screenshots a second apart, for up to 'seconds', until two in a row differ by no more than
+// 'still'; leaves the last pair in a and b and returns how much they differ.
+double waitForStillPicture(ProgramRun& run, Picture& a, Picture& b, double still, double seconds) {
+    b = run.screenshot();
+    double change = 1.0;
+    for (const Clock::time_point t0 = Clock::now();
+         std::chrono::duration<double>(Clock::now() - t0).count() < seconds;) {
+        ProgramRun::pause(1.0);
+        a = b;
+        b = run.screenshot();
+        change = changedBelowText(a, b);
+        if (change <= still) break;
+    }
+    return change;
 }
 
 void saveOnFailure(const std::string& name, const Picture& p) {
@@ -59,11 +77,9 @@ TEST(SplinterRun, KeyXShattersThePictureAndXAgainBringsTheSwarmBack) {
     ASSERT_TRUE(run.waitForIntroEnd()) << run.stdoutText();
     const Clock::time_point mainStep = Clock::now();
     run.typeText("pU");
-    until(mainStep, 12.0);
-    const Picture a = run.screenshot();
-    ProgramRun::pause(1.0);
-    const Picture b = run.screenshot();
-    const double still = changedBelowText(a, b);
+    until(mainStep, 10.0);
+    Picture a, b;
+    const double still = waitForStillPicture(run, a, b, 0.01, 20);
 
     run.typeText("x");
     ProgramRun::pause(1.0);
@@ -131,12 +147,16 @@ TEST(SplinterRun, ALeftAloneRunChangesByItselfAndUserModeStopsIt) {
     // trails' steady state would).
     alone.typeText("p ");
     user.typeText("p U");
-    // The big title slides down through the picture for about ten seconds; watch after it.
-    until(mainStep, 11.5);
-    Picture lastAlone = alone.screenshot(), lastUser = user.screenshot();
+    // The big title slides down through the picture for about ten seconds; watch after it
+    // has left the run that must stay still.
+    until(mainStep, 10.0);
+    Picture before, lastUser;
+    waitForStillPicture(user, before, lastUser, 0.001, 20);
+    const Clock::time_point watch = Clock::now();
+    Picture lastAlone = alone.screenshot();
     double biggestAlone = 0, biggestUser = 0;
-    for (double t = 12.5; t <= 53.5; t += 1.0) {
-        until(mainStep, t);
+    for (double t = 1.0; t <= 42.0; t += 1.0) {
+        until(watch, t);
         const Picture a = alone.screenshot();
         const Picture u = user.screenshot();
         biggestAlone = std::max(biggestAlone, changedBelowText(lastAlone, a));
