@@ -15,49 +15,14 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 
-// The status line and the frame clock sit in the top strip; compare below it.
-constexpr int TopStrip = 48;
-
-double changedBelowText(const Picture& a, const Picture& b, int tolerance = 24) {
-    if (a.empty() || a.width != b.width || a.height != b.height) return 1.0;
-    long changed = 0, n = 0;
-    for (int y = TopStrip; y < a.height; ++y) {
-        for (int x = 0; x < a.width; ++x, ++n) {
-            const uint8_t* p = a.at(x, y);
-            const uint8_t* q = b.at(x, y);
-            for (int c = 0; c < 3; ++c) {
-                if (std::abs(p[c] - q[c]) > tolerance) {
-                    ++changed;
-                    break;
-                }
-            }
-        }
-    }
-    return n ? static_cast<double>(changed) / n : 0;
+double changedBelowText(const Picture& a, const Picture& b) {
+    return a.changedFraction(b, 24, StatusStrip);
 }
 
 // Sleeps until 'seconds' after t0.
 void until(Clock::time_point t0, double seconds) {
     const double left = seconds - std::chrono::duration<double>(Clock::now() - t0).count();
     if (left > 0) ProgramRun::pause(left);
-}
-
-// The big title slides down through the picture for the main step's first ten seconds of
-// program time, which run longer than ten seconds of wall time when frames are slow. Takes
-// screenshots a second apart, for up to 'seconds', until two in a row differ by no more than
-// 'still'; leaves the last pair in a and b and returns how much they differ.
-double waitForStillPicture(ProgramRun& run, Picture& a, Picture& b, double still, double seconds) {
-    b = run.screenshot();
-    double change = 1.0;
-    for (const Clock::time_point t0 = Clock::now();
-         std::chrono::duration<double>(Clock::now() - t0).count() < seconds;) {
-        ProgramRun::pause(1.0);
-        a = b;
-        b = run.screenshot();
-        change = changedBelowText(a, b);
-        if (change <= still) break;
-    }
-    return change;
 }
 
 void saveOnFailure(const std::string& name, const Picture& p) {
@@ -69,40 +34,27 @@ TEST(SplinterRun, KeyXShattersThePictureAndXAgainBringsTheSwarmBack) {
     ProgramRun run;
     ASSERT_TRUE(run.start());
     ASSERT_FALSE(run.waitForWindow().empty()) << run.stdoutText();
-    // After the intro: hold the swarm still and keep the computer's hands off, then wait for
-    // the big title, which slides down through the picture for about ten seconds.
-    // The trails stay on: they smear the flying pieces over the picture, which shows the
-    // shatter whatever its random motion (a clear every frame can leave a shatter that barely
-    // moves behind the swarm).
+    // After the intro: the swarm paused, no automatic changes and a clear every frame, so the
+    // picture stands still to the pixel once the big title has passed.
     ASSERT_TRUE(run.waitForIntroEnd()) << run.stdoutText();
-    const Clock::time_point mainStep = Clock::now();
-    run.typeText("pU");
-    until(mainStep, 10.0);
-    Picture a, b;
-    const double still = waitForStillPicture(run, a, b, 0.01, 20);
+    run.typeText("pU ");
+    ASSERT_TRUE(run.waitForTitleToPass()) << run.stdoutText();
+    const Picture before = run.screenshot();
 
+    // The pieces fly out of the picture within about a second and a half of program time
+    // (longer when frames are slow); "x" again while they fly ends the splinter at once.
     run.typeText("x");
-    ProgramRun::pause(1.0);
+    ProgramRun::pause(0.3);
     const Picture shattered = run.screenshot();
-    const double shatter = changedBelowText(b, shattered);
-    EXPECT_GT(shatter, std::max(0.02, 3 * still)) << "still " << still;
-
     run.typeText("x");
-    // The trail fade wipes what the splinter left within a few seconds; how many depends on
-    // the frame rate, so keep looking for up to ten.
-    const double near = std::max(0.1, 3 * still);
-    Picture back;
-    double restored = 1.0;
-    for (const Clock::time_point t1 = Clock::now(); Clock::now() - t1 < std::chrono::seconds(10);) {
-        ProgramRun::pause(0.5);
-        back = run.screenshot();
-        restored = changedBelowText(b, back);
-        if (restored < near && restored < shatter / 2) break;
-    }
-    // The trails keep a faint trace of the splinter for a while, so "back" is near, not equal.
-    EXPECT_LT(restored, near) << "shatter " << shatter;
-    EXPECT_LT(restored, shatter / 2);
-    saveOnFailure("x_before", b);
+    ProgramRun::pause(0.3);
+    const Picture back = run.screenshot();
+
+    const double shatter = changedBelowText(before, shattered);
+    const double restored = changedBelowText(before, back);
+    EXPECT_GT(shatter, 0.1);
+    EXPECT_LT(restored, 0.005) << "shatter " << shatter;
+    saveOnFailure("x_before", before);
     saveOnFailure("x_shattered", shattered);
     saveOnFailure("x_back", back);
     run.key("Escape");
@@ -142,18 +94,15 @@ TEST(SplinterRun, ALeftAloneRunChangesByItselfAndUserModeStopsIt) {
     ASSERT_FALSE(user.waitForWindow().empty()) << user.stdoutText();
     ASSERT_TRUE(alone.waitForIntroEnd()) << alone.stdoutText();
     ASSERT_TRUE(user.waitForIntroEnd()) << user.stdoutText();
-    const Clock::time_point mainStep = Clock::now();
     // Paused and cleared every frame, so the picture does not depend on the frame rate (the
-    // trails' steady state would).
+    // trails' steady state would). The run that must stay still is watched once the big
+    // title has passed.
     alone.typeText("p ");
     user.typeText("p U");
-    // The big title slides down through the picture for about ten seconds; watch after it
-    // has left the run that must stay still.
-    until(mainStep, 10.0);
-    Picture before, lastUser;
-    waitForStillPicture(user, before, lastUser, 0.001, 20);
+    ASSERT_TRUE(user.waitForTitleToPass()) << user.stdoutText();
     const Clock::time_point watch = Clock::now();
     Picture lastAlone = alone.screenshot();
+    Picture lastUser = user.screenshot();
     double biggestAlone = 0, biggestUser = 0;
     for (double t = 1.0; t <= 42.0; t += 1.0) {
         until(watch, t);

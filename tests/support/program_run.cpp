@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -59,11 +60,14 @@ double Picture::spread(int x0, int y0, int x1, int y1) const {
     return n ? std::sqrt(sum / n) : 0;
 }
 
-double Picture::changedFraction(const Picture& other, int tolerance) const {
+double Picture::changedFraction(const Picture& other, int tolerance, int top) const {
     if (other.width != width || other.height != height || width == 0) return 1.0;
+    top = std::clamp(top, 0, height);
     long changed = 0;
     const long n = static_cast<long>(width) * height;
-    for (long i = 0; i < n; ++i) {
+    const long first = static_cast<long>(width) * top;
+    if (first == n) return 0;
+    for (long i = first; i < n; ++i) {
         const uint8_t* a = &rgb[i * 3];
         const uint8_t* b = &other.rgb[i * 3];
         for (int c = 0; c < 3; ++c)
@@ -72,7 +76,7 @@ double Picture::changedFraction(const Picture& other, int tolerance) const {
                 break;
             }
     }
-    return static_cast<double>(changed) / n;
+    return static_cast<double>(changed) / (n - first);
 }
 
 bool Picture::savePng(const std::string& path) const {
@@ -279,6 +283,24 @@ std::vector<uint8_t> ProgramRun::saveSettings(double seconds) {
         if (!running()) break;
     }
     return {};
+}
+
+bool ProgramRun::waitForTitleToPass(double seconds) {
+    // A paused swarm with a clear every frame leaves the picture unchanged to the pixel; the
+    // sliding title changes well over 0.2 % of it from one second to the next.
+    constexpr double Moving = 0.002, Still = 0.0005;
+    bool seen = false;
+    Picture before = screenshot();
+    const auto t0 = std::chrono::steady_clock::now();
+    while (secondsSince(t0) < seconds && running()) {
+        pause(1.0);
+        Picture now = screenshot();
+        const double change = before.changedFraction(now, 24, StatusStrip);
+        if (change > Moving) seen = true;
+        if (seen && change <= Still) return true;
+        before = std::move(now);
+    }
+    return false;
 }
 
 bool ProgramRun::running() {

@@ -7,6 +7,9 @@
 #include <utility>
 #include <vector>
 
+// The rows at the top where the status line and the frame clock come and go.
+constexpr int StatusStrip = 48;
+
 struct Picture {
     int width = 0, height = 0;
     std::vector<uint8_t> rgb; // rows top to bottom, 3 bytes per pixel
@@ -16,8 +19,9 @@ struct Picture {
     // Mean of all channels over a rectangle (x, y from the top-left), 0..255.
     double mean(int x0, int y0, int x1, int y1) const;
     double spread(int x0, int y0, int x1, int y1) const;
-    // Fraction of pixels whose channels differ from the other picture by more than tolerance.
-    double changedFraction(const Picture& other, int tolerance = 24) const;
+    // Fraction of pixels whose channels differ from the other picture by more than tolerance,
+    // counting the rows from 'top' down.
+    double changedFraction(const Picture& other, int tolerance = 24, int top = 0) const;
     bool savePng(const std::string& path) const;
 };
 
@@ -61,6 +65,12 @@ class ProgramRun {
     // The end of the first intro, found by saving. The intro lasts longer than its ten
     // seconds when frames are slow, so tests wait for it rather than for a time.
     bool waitForIntroEnd(double seconds = 45) { return !saveSettings(seconds).empty(); }
+    // The big title slides down through the main step's picture from about 11 to 17 s of its
+    // program time, which slow frames stretch, so it is watched for rather than timed. Needs
+    // an otherwise still picture (the swarm paused, a clear every frame, user mode): takes
+    // screenshots a second apart until the title has been seen moving and the picture is
+    // still again. Call it soon after the intro's end, before the title comes.
+    bool waitForTitleToPass(double seconds = 45);
     std::string prefsPath() const { return folder_ + "/Vellumora.pref"; }
     std::vector<std::string> logLines() const;
     // Waits for the process to end; returns its exit code, or -1 on timeout.
