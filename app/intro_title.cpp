@@ -56,6 +56,12 @@ float introSwell(const OscillatorBank& bank) {
     return (1 - std::fabs(bank.value(1, 300, 2, -1))) * 0.25f + 0.75f;
 }
 
+SoundPlace introSoundPlace(const OscillatorBank& bank, float lightmapNoise) {
+    const float o1 = bank.value(1, 300, 1, -0.5f);
+    const float o2 = bank.value(2, 150, 1, -0.5f);
+    return {-o2, o1, lightmapNoise * 5 - 5 + 0.5f};
+}
+
 void drawGlowFrame(float x1, float y1, float x2, float y2, float w) {
     GlowVertex v[GlowFrameVertexCount];
     glowFrameVertices(x1, y1, x2, y2, w, v);
@@ -88,10 +94,8 @@ void introTitle() {
         introSoundStarted = 1;
     }
     // The sound wanders around the listener and swells slowly.
-    const float z0 = prefs.lightmapNoise * 5 - 5 + 0.5f;
-    const float o1 = sceneBank.value(1, 300, 1, -0.5f);
-    const float o2 = sceneBank.value(2, 150, 1, -0.5f);
-    soundSystem.setChannelPosition(introChannel, -o2, o1, z0);
+    const SoundPlace place = introSoundPlace(sceneBank, prefs.lightmapNoise);
+    soundSystem.setChannelPosition(introChannel, place.x, place.y, place.z);
     soundSystem.setVolume(introSwell(sceneBank));
 
     glEnable(GL_BLEND);

@@ -26,3 +26,9 @@ inline float logoY(float y) {
 class OscillatorBank;
 // The intro sound's swell, in [0.75, 1].
 float introSwell(const OscillatorBank& bank);
+// Where the intro sound plays, in the sound layer's coordinates: it wanders within half a
+// unit left, right, up and down, at a depth set by the lightmap noise (0.5 at the intro's 1).
+struct SoundPlace {
+    float x, y, z;
+};
+SoundPlace introSoundPlace(const OscillatorBank& bank, float lightmapNoise);

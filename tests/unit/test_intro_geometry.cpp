@@ -1,4 +1,4 @@
-// The intro's frame vertices, logo placement and sound swell.
+// The intro's frame vertices, logo placement, and its sound's swell and wandering.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -72,4 +72,32 @@ TEST(IntroGeometry, SwellStaysBetweenThreeQuartersAndFull) {
     EXPECT_LE(hi, 1.0f);
     EXPECT_LT(hi - lo, 0.25f + 1e-6f);
     EXPECT_GT(hi - lo, 0.05f); // it does swell
+}
+
+TEST(IntroGeometry, SoundWandersWithinHalfAUnitAtTheNoiseDepth) {
+    OscillatorBank bank;
+    seedRandom(7);
+    bank.init(9);
+    float xLo = 2, xHi = -2, yLo = 2, yHi = -2;
+    for (int i = 0; i < 20000; ++i) {
+        bank.advance(0.05f, 1.0f);
+        const SoundPlace p = introSoundPlace(bank, 1.0f);
+        EXPECT_FLOAT_EQ(p.z, 0.5f);
+        xLo = std::min(xLo, p.x);
+        xHi = std::max(xHi, p.x);
+        yLo = std::min(yLo, p.y);
+        yHi = std::max(yHi, p.y);
+    }
+    for (float v : {xLo, yLo})
+        EXPECT_GE(v, -0.5f);
+    for (float v : {xHi, yHi})
+        EXPECT_LE(v, 0.5f);
+    // It does wander, on both axes and to both sides.
+    EXPECT_LT(xLo, -0.2f);
+    EXPECT_GT(xHi, 0.2f);
+    EXPECT_LT(yLo, -0.2f);
+    EXPECT_GT(yHi, 0.2f);
+    // Deeper with more noise: five units per step of it.
+    EXPECT_FLOAT_EQ(introSoundPlace(bank, 0.0f).z, -4.5f);
+    EXPECT_FLOAT_EQ(introSoundPlace(bank, 2.0f).z, 5.5f);
 }
