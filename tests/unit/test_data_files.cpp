@@ -253,3 +253,15 @@ TEST(DataGenerator, RefusesToRunWithoutAnOutputFolder) {
 }
 
 } // namespace
+
+// The basics screen tells the user to read info.txt: it lies beside the program, as plain
+// text that names how to quit and the files the program writes.
+TEST(RunFolder, HoldsTheInfoFileTheBasicsScreenSendsTheUserTo) {
+    const std::vector<uint8_t> bytes = readFile(RunDir + "/info.txt");
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(),
+                            [](uint8_t c) { return c == '\n' || (c >= 32 && c < 127); }));
+    const std::string text(bytes.begin(), bytes.end());
+    for (const char* name : {"ESC", "Vellumora.pref", "app.log"})
+        EXPECT_NE(text.find(name), std::string::npos) << name;
+}
