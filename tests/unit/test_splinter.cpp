@@ -196,7 +196,7 @@ TEST(Splinter, MotionBitsApplyInAscendingOrder) {
     EXPECT_FLOAT_EQ(fx.pieceVel[0][0][0], 1.5f);
 }
 
-TEST(Splinter, ShrinkVanishesAfterEightyFramesAtAFifthOfASecond) {
+TEST(Splinter, ShrinkVanishesAfterEightyFramesOfATwentiethOfASecond) {
     SplinterEffect fx;
     fx.pace = 1.5f; // the shrink ignores the pace
     fx.motionFlags = Shrink;
