@@ -68,11 +68,6 @@ double changed(const Picture& a, const Picture& b, const Box& box, bool in) {
     return n ? static_cast<double>(changed) / n : 0;
 }
 
-void until(Clock::time_point t0, double seconds) {
-    const double left = seconds - std::chrono::duration<double>(Clock::now() - t0).count();
-    if (left > 0) ProgramRun::pause(left);
-}
-
 // The intro is on screen: the frame around the edges, the logo in the middle, and neither
 // where the other belongs.
 void expectIntro(const Picture& p, const std::string& when) {
@@ -91,14 +86,14 @@ TEST(IntroRun, FirstRunShowsTheRockingLogoInTheBlueFrame) {
     // The frame clock starts with the first frame, just after this line.
     ASSERT_TRUE(run.waitForLogLine("Ready...", 20)) << run.log();
     const Clock::time_point t0 = Clock::now();
-    until(t0, 3.0);
+    ProgramRun::pauseUntil(t0, 3.0);
     const Picture early = run.screenshot();
     expectIntro(early, "3s");
     // The rocking drifts with the scene's oscillators, faster at some times than at others:
     // look for it until just before the shatter at 8 s.
     double rocked = 0;
     for (double at : {4.5, 6.0, 7.4}) {
-        until(t0, at);
+        ProgramRun::pauseUntil(t0, at);
         const Picture later = run.screenshot();
         if (at == 6.0) expectIntro(later, "6s");
         rocked = std::max(rocked, changed(early, later, Centre, true));
@@ -124,7 +119,7 @@ TEST(IntroRun, BackslashReplaysItWithKeysWorkingAndNoShatterOfItsOwn) {
     std::filesystem::remove(run.prefsPath());
     run.key("backslash");
     const Clock::time_point t0 = Clock::now();
-    until(t0, 2.5);
+    ProgramRun::pauseUntil(t0, 2.5);
     expectIntro(run.screenshot(), "replay");
 
     // During the first intro "!" is ignored; during a replay it saves.
@@ -138,9 +133,9 @@ TEST(IntroRun, BackslashReplaysItWithKeysWorkingAndNoShatterOfItsOwn) {
 
     // The first intro shatters just after 8 s, which breaks up the frame (a tenth of the
     // picture around the logo changes); in a replay the frame stands still.
-    until(t0, 7.2);
+    ProgramRun::pauseUntil(t0, 7.2);
     const Picture before = run.screenshot();
-    until(t0, 8.7);
+    ProgramRun::pauseUntil(t0, 8.7);
     const Picture after = run.screenshot();
     expectIntro(after, "replay_8s");
     EXPECT_LT(changed(before, after, FrameInside, false), 0.03) << "the replay shattered";

@@ -19,12 +19,6 @@ double changedBelowText(const Picture& a, const Picture& b) {
     return a.changedFraction(b, 24, StatusStrip);
 }
 
-// Sleeps until 'seconds' after t0.
-void until(Clock::time_point t0, double seconds) {
-    const double left = seconds - std::chrono::duration<double>(Clock::now() - t0).count();
-    if (left > 0) ProgramRun::pause(left);
-}
-
 void saveOnFailure(const std::string& name, const Picture& p) {
     if (::testing::Test::HasFailure()) p.savePng(::testing::TempDir() + name + ".png");
 }
@@ -68,11 +62,11 @@ TEST(SplinterRun, TheFirstIntroShattersAtEightSeconds) {
     ASSERT_FALSE(run.waitForWindow().empty()) << run.stdoutText();
     const Clock::time_point t0 = Clock::now();
     // The intro before 8 s barely moves; between 8 s and the fade pulse at 9 s it shatters.
-    until(t0, 6.0);
+    ProgramRun::pauseUntil(t0, 6.0);
     const Picture early = run.screenshot();
-    until(t0, 7.2);
+    ProgramRun::pauseUntil(t0, 7.2);
     const Picture before = run.screenshot();
-    until(t0, 8.7);
+    ProgramRun::pauseUntil(t0, 8.7);
     const Picture after = run.screenshot();
     const double drift = changedBelowText(early, before);
     const double shatter = changedBelowText(before, after);
@@ -105,7 +99,7 @@ TEST(SplinterRun, ALeftAloneRunChangesByItselfAndUserModeStopsIt) {
     Picture lastUser = user.screenshot();
     double biggestAlone = 0, biggestUser = 0;
     for (double t = 1.0; t <= 42.0; t += 1.0) {
-        until(watch, t);
+        ProgramRun::pauseUntil(watch, t);
         const Picture a = alone.screenshot();
         const Picture u = user.screenshot();
         biggestAlone = std::max(biggestAlone, changedBelowText(lastAlone, a));

@@ -360,3 +360,8 @@ void ProgramRun::stop() {
 void ProgramRun::pause(double seconds) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
+
+void ProgramRun::pauseUntil(std::chrono::steady_clock::time_point t0, double seconds) {
+    const double left = seconds - secondsSince(t0);
+    if (left > 0) pause(left);
+}

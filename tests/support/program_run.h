@@ -2,6 +2,7 @@
 // run folder, driven with xdotool and observed through app.log, files and screenshots.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -84,6 +85,8 @@ class ProgramRun {
     std::string stdoutText() const;
     // Sleeps for the given seconds (only where a condition cannot be waited for).
     static void pause(double seconds);
+    // Sleeps until 'seconds' after t0 (at once if that has passed).
+    static void pauseUntil(std::chrono::steady_clock::time_point t0, double seconds);
 
   private:
     std::string run(const std::string& cmd) const;
