@@ -170,7 +170,5 @@ TEST(DialogsEndToEnd, RightButtonOnlyAfterTheIntro) {
     const Picture after = run.screenshot();
     EXPECT_LT(changedIn(closed, after, 600, 60, 1200, 200), 0.01) << "a closed dialog acted";
 
-    run.key("Escape");
-    run.key("Escape");
-    EXPECT_EQ(run.waitExit(20), 0) << run.stdoutText();
+    EXPECT_EQ(run.quitAtOnce(20), 0) << run.stdoutText();
 }

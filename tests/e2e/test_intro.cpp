@@ -100,9 +100,7 @@ TEST(IntroRun, FirstRunShowsTheRockingLogoInTheBlueFrame) {
     }
     // The logo's 8-pixel lines move a long way as it turns.
     EXPECT_GT(rocked, 0.01) << "the logo did not rock";
-    run.key("Escape");
-    run.key("Escape");
-    EXPECT_EQ(run.waitExit(15), 0);
+    EXPECT_EQ(run.quitAtOnce(15), 0);
 }
 
 TEST(IntroRun, BackslashReplaysItWithKeysWorkingAndNoShatterOfItsOwn) {
@@ -139,7 +137,5 @@ TEST(IntroRun, BackslashReplaysItWithKeysWorkingAndNoShatterOfItsOwn) {
     const Picture after = run.screenshot();
     expectIntro(after, "replay_8s");
     EXPECT_LT(changed(before, after, FrameInside, false), 0.03) << "the replay shattered";
-    run.key("Escape");
-    run.key("Escape");
-    EXPECT_EQ(run.waitExit(15), 0);
+    EXPECT_EQ(run.quitAtOnce(15), 0);
 }

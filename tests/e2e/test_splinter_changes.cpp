@@ -51,9 +51,7 @@ TEST(SplinterRun, KeyXShattersThePictureAndXAgainBringsTheSwarmBack) {
     saveOnFailure("x_before", before);
     saveOnFailure("x_shattered", shattered);
     saveOnFailure("x_back", back);
-    run.key("Escape");
-    run.key("Escape");
-    EXPECT_EQ(run.waitExit(15), 0);
+    EXPECT_EQ(run.quitAtOnce(15), 0);
 }
 
 TEST(SplinterRun, TheFirstIntroShattersAtEightSeconds) {
@@ -74,9 +72,7 @@ TEST(SplinterRun, TheFirstIntroShattersAtEightSeconds) {
     EXPECT_GT(shatter, std::max(0.01, 2 * drift)) << "drift " << drift;
     saveOnFailure("intro_before", before);
     saveOnFailure("intro_after", after);
-    run.key("Escape");
-    run.key("Escape");
-    EXPECT_EQ(run.waitExit(15), 0);
+    EXPECT_EQ(run.quitAtOnce(15), 0);
 }
 
 TEST(SplinterRun, ALeftAloneRunChangesByItselfAndUserModeStopsIt) {
@@ -111,8 +107,6 @@ TEST(SplinterRun, ALeftAloneRunChangesByItselfAndUserModeStopsIt) {
     EXPECT_GT(biggestAlone, 0.02);
     EXPECT_LT(biggestUser, 0.005);
     for (ProgramRun* r : {&alone, &user}) {
-        r->key("Escape");
-        r->key("Escape");
-        EXPECT_EQ(r->waitExit(15), 0);
+        EXPECT_EQ(r->quitAtOnce(15), 0);
     }
 }

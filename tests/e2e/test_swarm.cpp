@@ -53,7 +53,5 @@ TEST(Swarm, MainStepShowsAMovingColouredSwarm) {
     }
     EXPECT_GT(first.changedFraction(second, 8), 0.01) << run.folder();
 
-    run.key("Escape");
-    run.key("Escape");
-    EXPECT_EQ(run.waitExit(15), 0) << run.stdoutText();
+    EXPECT_EQ(run.quitAtOnce(15), 0) << run.stdoutText();
 }

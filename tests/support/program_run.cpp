@@ -287,18 +287,27 @@ std::vector<uint8_t> ProgramRun::saveSettings(double seconds) {
 
 bool ProgramRun::waitForTitleToPass(double seconds) {
     // A paused swarm with a clear every frame leaves the picture unchanged to the pixel; the
-    // sliding title changes well over 0.2 % of it from one second to the next.
+    // sliding title changes well over 0.2 % of it from one second to the next, for several
+    // seconds. The keys that set the picture up change it once, so the picture must first
+    // settle, and only motion that lasts counts as the title.
     constexpr double Moving = 0.002, Still = 0.0005;
-    bool seen = false;
+    enum { Settling, Watching, Passing } phase = Settling;
+    int movingPairs = 0;
     Picture before = screenshot();
     const auto t0 = std::chrono::steady_clock::now();
     while (secondsSince(t0) < seconds && running()) {
         pause(1.0);
         Picture now = screenshot();
         const double change = before.changedFraction(now, 24, StatusStrip);
-        if (change > Moving) seen = true;
-        if (seen && change <= Still) return true;
         before = std::move(now);
+        if (phase == Settling) {
+            if (change <= Still) phase = Watching;
+        } else if (phase == Watching) {
+            movingPairs = change > Moving ? movingPairs + 1 : 0;
+            if (movingPairs >= 2) phase = Passing;
+        } else if (change <= Still) {
+            return true;
+        }
     }
     return false;
 }
@@ -313,6 +322,12 @@ bool ProgramRun::running() {
         return false;
     }
     return true;
+}
+
+int ProgramRun::quitAtOnce(double seconds) {
+    key("Escape");
+    key("Escape");
+    return waitExit(seconds);
 }
 
 int ProgramRun::waitExit(double seconds) {

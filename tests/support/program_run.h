@@ -69,13 +69,16 @@ class ProgramRun {
     // The big title slides down through the main step's picture from about 11 to 17 s of its
     // program time, which slow frames stretch, so it is watched for rather than timed. Needs
     // an otherwise still picture (the swarm paused, a clear every frame, user mode): takes
-    // screenshots a second apart until the title has been seen moving and the picture is
-    // still again. Call it soon after the intro's end, before the title comes.
+    // screenshots a second apart until the picture has settled, the title has been seen
+    // moving for two seconds running, and the picture is still again. Call it soon after the
+    // intro's end, before the title comes.
     bool waitForTitleToPass(double seconds = 45);
     std::string prefsPath() const { return folder_ + "/Vellumora.pref"; }
     std::vector<std::string> logLines() const;
     // Waits for the process to end; returns its exit code, or -1 on timeout.
     int waitExit(double seconds);
+    // ESC twice, the quick exit without the fade; returns the exit code as waitExit does.
+    int quitAtOnce(double seconds = 15);
     bool running();
     void stop();
     // Window geometry as xdotool reports it.
