@@ -16,50 +16,51 @@ constexpr int KeyEscape = 27;
 constexpr int KeyBackquote = 96;
 constexpr int KeyDelete = 127;
 
-// A setting scaled by a fixed factor; the product is kept in single precision.
+// A setting scaled by a fixed factor. The factor is the written decimal in double precision,
+// so the product is the one the decimal gives, and only the stored result is single precision.
 struct ScaleRow {
     int key;
     float Prefs::*member;
-    float factor;
+    double factor;
     const char* format;
 };
 
 const ScaleRow characterScales[] = {
-    {'-', &Prefs::rotateSpeed, 0.9f, "Rotate Speed: %4.2f"},
-    {'=', &Prefs::rotateSpeed, 1.111111f, "Rotate Speed: %4.2f"},
-    {'_', &Prefs::moveSpeed, 0.9f, "Movement Speed: %4.2f"},
-    {'+', &Prefs::moveSpeed, 1.111111f, "Movement Speed: %4.2f"},
-    {'[', &Prefs::objectSize, 0.95f, "Object Size: %4.2f"},
-    {']', &Prefs::objectSize, 1.055555f, "Object Size: %4.2f"},
+    {'-', &Prefs::rotateSpeed, 0.9, "Rotate Speed: %4.2f"},
+    {'=', &Prefs::rotateSpeed, 1.111111, "Rotate Speed: %4.2f"},
+    {'_', &Prefs::moveSpeed, 0.9, "Movement Speed: %4.2f"},
+    {'+', &Prefs::moveSpeed, 1.111111, "Movement Speed: %4.2f"},
+    {'[', &Prefs::objectSize, 0.95, "Object Size: %4.2f"},
+    {']', &Prefs::objectSize, 1.055555, "Object Size: %4.2f"},
 };
 
 const ScaleRow specialScales[] = {
-    {KeyPageUp, &Prefs::mainSpeed, 1.05263f, "Page: %4.2f"},
-    {KeyPageDown, &Prefs::mainSpeed, 0.95f, "Page: %4.2f"},
-    {KeyHome, &Prefs::lightmapNoise, 1.05263f, "Home/End: %4.2f"},
-    {KeyEnd, &Prefs::lightmapNoise, 0.95f, "Home/End: %4.2f"},
-    {KeyF1, &Prefs::texMagX, 0.9f, "F1/F2: %4.2f"},
-    {KeyF2, &Prefs::texMagX, 1.111111f, "F1/F2: %4.2f"},
-    {KeyF3, &Prefs::texMagY, 0.9f, "F3/F4: %4.2f"},
-    {KeyF4, &Prefs::texMagY, 1.111111f, "F3/F4: %4.2f"},
-    {KeyF9, &Prefs::vignetteSize, 0.9f, "F7/F8: %4.2f"},
-    {KeyF10, &Prefs::vignetteSize, 1.111111f, "F7/F8: %4.2f"},
+    {KeyPageUp, &Prefs::mainSpeed, 1.05263, "Page: %4.2f"},
+    {KeyPageDown, &Prefs::mainSpeed, 0.95, "Page: %4.2f"},
+    {KeyHome, &Prefs::lightmapNoise, 1.05263, "Home/End: %4.2f"},
+    {KeyEnd, &Prefs::lightmapNoise, 0.95, "Home/End: %4.2f"},
+    {KeyF1, &Prefs::texMagX, 0.9, "F1/F2: %4.2f"},
+    {KeyF2, &Prefs::texMagX, 1.111111, "F1/F2: %4.2f"},
+    {KeyF3, &Prefs::texMagY, 0.9, "F3/F4: %4.2f"},
+    {KeyF4, &Prefs::texMagY, 1.111111, "F3/F4: %4.2f"},
+    {KeyF9, &Prefs::vignetteSize, 0.9, "F7/F8: %4.2f"},
+    {KeyF10, &Prefs::vignetteSize, 1.111111, "F7/F8: %4.2f"},
 };
 
 // Arrow keys: a scale and a spin step each, no message.
 struct ArrowRow {
     int key;
     float Prefs::*scale;
-    float factor;
+    double factor;
     int32_t Prefs::*spin;
     int step;
 };
 
 const ArrowRow arrowRows[] = {
-    {KeyLeft, &Prefs::arrowScaleH, 0.95f, &Prefs::spinHeading, -1},
-    {KeyRight, &Prefs::arrowScaleH, 1.05263f, &Prefs::spinHeading, 1},
-    {KeyUp, &Prefs::arrowScaleV, 1.05263f, &Prefs::spinPitch, -1},
-    {KeyDown, &Prefs::arrowScaleV, 0.95f, &Prefs::spinPitch, 1},
+    {KeyLeft, &Prefs::arrowScaleH, 0.95, &Prefs::spinHeading, -1},
+    {KeyRight, &Prefs::arrowScaleH, 1.05263, &Prefs::spinHeading, 1},
+    {KeyUp, &Prefs::arrowScaleV, 1.05263, &Prefs::spinPitch, -1},
+    {KeyDown, &Prefs::arrowScaleV, 0.95, &Prefs::spinPitch, 1},
 };
 
 // On/off settings and the message for the new state (null: none).
@@ -163,9 +164,13 @@ template <typename Row, size_t N> const Row* findRow(const Row (&rows)[N], int k
     return nullptr;
 }
 
+float scaled(float v, double factor) {
+    return static_cast<float>(static_cast<double>(v) * factor);
+}
+
 void applyScale(const ScaleRow& row) {
     float& v = prefs.*row.member;
-    v = v * row.factor;
+    v = scaled(v, row.factor);
     statusLabel.setTextFloat(row.format, v);
 }
 
@@ -351,8 +356,8 @@ void tailKey(int key) {
         mouseState.updateCursor(0);
         break;
     case '@':
-        if (loadFailed) break;
-        showOptionLabel();
+        // A failed load keeps its message; the rest of the follow-up runs either way.
+        if (!loadFailed) showOptionLabel();
         screen.clearCount = 1;
         prefs.paused = 0;
         camera.fov = prefs.fov;
@@ -411,11 +416,11 @@ void tail(int key, bool characterKey) {
 
 void fadeKey(int key) {
     if (key == KeyF11) {
-        prefs.fade = prefs.fade * 0.95f;
+        prefs.fade = scaled(prefs.fade, 0.95);
         if (prefs.fade < 0) prefs.fade = 0;
         if (prefs.fade < 1) prefs.screenClear = 0;
     } else {
-        prefs.fade = prefs.fade * 1.05263f;
+        prefs.fade = scaled(prefs.fade, 1.05263);
         if (prefs.fade >= 1) {
             prefs.fade = 1;
             prefs.screenClear = 1;
@@ -437,7 +442,7 @@ void handleKey(unsigned char key, int, int) {
 void handleSpecialKey(int key, int, int) {
     keyState.onSpecialKey(key);
     if (const ArrowRow* row = findRow(arrowRows, key)) {
-        prefs.*row->scale = prefs.*row->scale * row->factor;
+        prefs.*row->scale = scaled(prefs.*row->scale, row->factor);
         // A hand-edited file can put the spin at an end of the int range; it stays there.
         int32_t& spin = prefs.*row->spin;
         if (row->step > 0 ? spin < INT32_MAX : spin > INT32_MIN) spin += row->step;

@@ -103,15 +103,15 @@ void press(const KeyCase& c) {
 std::vector<KeyCase> keyCases() {
     const float now = 12.0f;
     std::vector<KeyCase> t = {
-        // Speeds and sizes: single-precision products of the exact factors.
+        // Speeds and sizes: the decimal product of the written factor, stored in single precision.
         {"minus", [] { prefs.rotateSpeed = 2; }, '-', false, 0, [] { return f(prefs.rotateSpeed); },
-         f(2 * 0.9f), "Rotate Speed: 1.80"},
+         f(1.8f), "Rotate Speed: 1.80"},
         {"equals", [] { prefs.rotateSpeed = 1; }, '=', false, 0,
-         [] { return f(prefs.rotateSpeed); }, f(1 * 1.111111f), "Rotate Speed: 1.11"},
+         [] { return f(prefs.rotateSpeed); }, f(1.111111f), "Rotate Speed: 1.11"},
         {"underscore", [] { prefs.moveSpeed = 1; }, '_', false, ModShift,
          [] { return f(prefs.moveSpeed); }, f(0.9f), "Movement Speed: 0.90"},
         {"plus", [] { prefs.moveSpeed = 0.9f; }, '+', false, ModShift,
-         [] { return f(prefs.moveSpeed); }, f(0.9f * 1.111111f), "Movement Speed: 1.00"},
+         [] { return f(prefs.moveSpeed); }, f(0.9999999f), "Movement Speed: 1.00"},
         {"brace open", [] { prefs.cameraZ = 0; }, '{', false, ModShift,
          [] { return f(prefs.cameraZ); }, f(0 - 0.01f * 1.96f), "CameraZ: -0.02"},
         {"brace close", [] { prefs.cameraZ = 1; }, '}', false, ModShift,
@@ -400,9 +400,9 @@ std::vector<KeyCase> keyCases() {
         {"page down", [] { prefs.mainSpeed = 1; }, KeyPageDown, true, 0,
          [] { return f(prefs.mainSpeed); }, f(0.95f), "Page: 0.95"},
         {"home", [] { prefs.lightmapNoise = 2; }, KeyHome, true, 0,
-         [] { return f(prefs.lightmapNoise); }, f(2 * 1.05263f), "Home/End: 2.11"},
+         [] { return f(prefs.lightmapNoise); }, f(2.10526f), "Home/End: 2.11"},
         {"end", [] { prefs.lightmapNoise = 2; }, KeyEnd, true, 0,
-         [] { return f(prefs.lightmapNoise); }, f(2 * 0.95f), "Home/End: 1.90"},
+         [] { return f(prefs.lightmapNoise); }, f(1.9f), "Home/End: 1.90"},
         {"F1", [] { prefs.texMagX = 1; }, KeyF1, true, 0, [] { return f(prefs.texMagX); }, f(0.9f),
          "F1/F2: 0.90"},
         {"F2", [] { prefs.texMagX = 1; }, KeyF2, true, 0, [] { return f(prefs.texMagX); },
@@ -423,7 +423,7 @@ std::vector<KeyCase> keyCases() {
              prefs.screenClear = 1;
          },
          KeyF11, true, 0, [] { return f(prefs.fade) + " clear " + i(prefs.screenClear); },
-         f(0.96f * 0.95f) + " clear 0", "Fade Effect: 91.20"},
+         f(0.912f) + " clear 0", "Fade Effect: 91.20"},
         {"F12 at 0.96",
          [] {
              prefs.fade = 0.96f;
@@ -437,7 +437,14 @@ std::vector<KeyCase> keyCases() {
              prefs.screenClear = 0;
          },
          KeyF12, true, 0, [] { return f(prefs.fade) + " clear " + i(prefs.screenClear); },
-         f(0.5f * 1.05263f) + " clear 0", "Fade Effect: 52.63"},
+         f(0.526315f) + " clear 0", "Fade Effect: 52.63"},
+        {"F12 on the main step's fade",
+         [] {
+             prefs.fade = 0.05f;
+             prefs.screenClear = 0;
+         },
+         KeyF12, true, 0, [] { return f(prefs.fade) + " clear " + i(prefs.screenClear); },
+         f(0.0526315f) + " clear 0", "Fade Effect: 5.26"},
         {"left arrow", [] { prefs.arrowScaleH = 1; }, KeyLeft, true, 0,
          [] { return f(prefs.arrowScaleH) + " spin " + i(prefs.spinHeading); },
          f(0.95f) + " spin -1", Unchanged},
@@ -493,9 +500,19 @@ std::vector<KeyCase> keyCases() {
                     i(prefs.paused) + " clear " + f(screen.clearCount) + " fov " + f(camera.fov);
          },
          "3 camera 2 paused 0 clear 1 fov 70", "No Options"},
-        {"load without a file", [] { prefs.rotateSpeed = 2; }, '@', false, ModShift,
-         [] { return f(prefs.rotateSpeed) + " clear " + f(screen.clearCount); }, "2 clear 0",
-         "Could NOT Load Prefs"},
+        {"load without a file",
+         [] {
+             prefs.rotateSpeed = 2;
+             prefs.paused = 1;
+             prefs.cameraMode = 1;
+             prefs.fov = 70;
+         },
+         '@', false, ModShift,
+         [] {
+             return f(prefs.rotateSpeed) + " camera " + i(prefs.cameraMode) + " paused " +
+                    i(prefs.paused) + " clear " + f(screen.clearCount) + " fov " + f(camera.fov);
+         },
+         "2 camera 1 paused 0 clear 1 fov 70", "Could NOT Load Prefs"},
         {"reset", [] { prefs.rotateSpeed = 5; }, 'r', false, 0,
          [] { return f(prefs.rotateSpeed) + " clear " + f(screen.clearCount); }, "1 clear 1",
          "Reset w/o Prefs"},
@@ -504,8 +521,7 @@ std::vector<KeyCase> keyCases() {
              dialogsOpen = 1;
              dialogManager.openTarget = 1;
          },
-         'r', false, 0,
-         [] { return i(dialogsOpen) + " target " + f(dialogManager.openTarget); },
+         'r', false, 0, [] { return i(dialogsOpen) + " target " + f(dialogManager.openTarget); },
          "0 target 0", "Reset w/o Prefs"},
     };
     return t;
@@ -536,12 +552,13 @@ TEST_F(KeysTest, LetterboxBouncesUpAndDownFromZero) {
     EXPECT_EQ(sizes, "12345654321012");
 }
 
-TEST_F(KeysTest, EqualsThreeTimesCompoundsInSinglePrecision) {
+TEST_F(KeysTest, EqualsThreeTimesCompoundsTheStoredValue) {
     prefs.rotateSpeed = 1;
     for (int n = 0; n < 3; ++n)
         handleKey('=', 0, 0);
-    const float expected = 1.0f * 1.111111f * 1.111111f * 1.111111f;
-    EXPECT_EQ(prefs.rotateSpeed, expected);
+    // 1.111111 cubed is 1.37174170; each press starts from the single-precision value the
+    // last one stored, which ends one step of single precision above it.
+    EXPECT_EQ(prefs.rotateSpeed, 1.3717418f);
     EXPECT_STREQ(statusLabel.text, "Rotate Speed: 1.37");
 }
 
