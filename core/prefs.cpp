@@ -154,6 +154,11 @@ int clampedDiagnosticLine(const Prefs& p) {
     return p.diagnosticLine >= 0 && p.diagnosticLine <= 14 ? p.diagnosticLine : 0;
 }
 
+uint32_t lightmapCombinationBits(const Prefs& p) {
+    const uint32_t bits = static_cast<uint32_t>(p.lightmapFlags);
+    return p.lightmapFlags < 0 ? 0u - bits : bits;
+}
+
 int mendWindowSize(Prefs& p) {
     const auto sane = [](int v) { return v >= SaneWindowMin && v <= SaneWindowMax; };
     if (sane(p.windowWidth) && sane(p.windowHeight)) return 0;

@@ -199,6 +199,10 @@ int clampedCameraMode(const Prefs& p);     // 0..3
 int clampedDiagnosticLine(const Prefs& p); // 0..14; out of range means none (0)
 int clampInt(int v, int lo, int hi);
 
+// The lightmap combination whether the overlay is on or off: "L" switches it off by
+// negating lightmapFlags, so the combination is its magnitude.
+uint32_t lightmapCombinationBits(const Prefs& p);
+
 // The window size a windowed start may use. A short, empty or hand-edited file can hold 0 or
 // an absurd size; such a size becomes the first-run 450 x 450. Returns 1 when it did.
 constexpr int SaneWindowMin = 32;

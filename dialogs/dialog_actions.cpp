@@ -346,13 +346,19 @@ void dialogAction(DialogManager& m) {
         }
     }
     if (m.dialogId == LightmapDialog) {
-        // Clearing also drops every bit above the six lightmap bits.
+        // The switch changes its bit of the combination and leaves the overlay on or off as
+        // "L" left it (off is the negated combination). Clearing also drops every bit above
+        // the six lightmap bits.
         for (const LightmapBit& row : lightmapBits) {
             if (row.id == id) {
-                if (v == 0)
-                    prefs.lightmapFlags &= 63 - row.bit;
-                else
-                    prefs.lightmapFlags |= row.bit;
+                const uint32_t bit = static_cast<uint32_t>(row.bit);
+                uint32_t bits = lightmapCombinationBits(prefs);
+                bits = v == 0 ? bits & (63u - bit) : bits | bit;
+                // Only a hand-edited lowest value can leave no room to negate: keep its
+                // lightmap bits.
+                if (bits > static_cast<uint32_t>(INT32_MAX)) bits &= 63u;
+                const int32_t combination = static_cast<int32_t>(bits);
+                prefs.lightmapFlags = prefs.lightmapFlags < 0 ? -combination : combination;
                 m.rebuildRequest = 1;
                 return;
             }

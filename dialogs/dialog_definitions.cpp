@@ -111,7 +111,8 @@ const ItemRow soundsRows[] = {
     {S, "MusicVolume", 712, [] { return soundSystem.musicVolume; }, 0, 1, Float, Linear, 0, 30, -184},
 };
 
-// A lightmap switch is on while its bit of lightmapFlags is set.
+// A lightmap switch is on while its bit of the combination is set, also while "L" has the
+// overlay switched off.
 const ItemRow lightmapRows[] = {
     {S, "Home/End:Lightmap Noise Level", 60, [] { return prefs.lightmapNoise; }, 0, 50, Int, Quad, 0, 30, -50},
     {S, "F9/F10 Vignette Size", 73, [] { return prefs.vignetteSize; }, 0, 3, Float, Linear, 0, 30, -80},
@@ -119,12 +120,12 @@ const ItemRow lightmapRows[] = {
     {S, "Texture X Magnification", 30, [] { return prefs.lightmapMagX; }, 0, 20, Float, Quad, 0, 30, -155},
     {S, "Texture Y Magnification", 31, [] { return prefs.lightmapMagY; }, 0, 20, Float, Quad, 0, 30, -185},
     {S, "Lightmaps: None/Vignette/Noise/Grating Combinations", 61, [] { return std::fabs(f(prefs.lightmapFlags)); }, 0, 63.9f, Int, Linear, 0, 30, -235},
-    {W, "Film Noise", 21, [] { return f(prefs.lightmapFlags & 1); }, 0, 0, 0, 0, 0, 70, -285},
-    {W, "TV Line Noise", 22, [] { return f(prefs.lightmapFlags & 2); }, 0, 0, 0, 0, 0, 70, -320},
-    {W, "Z Pixel Noise", 23, [] { return f(prefs.lightmapFlags & 4); }, 0, 0, 0, 0, 0, 70, -355},
-    {W, "X Grating", 25, [] { return f(prefs.lightmapFlags & 16); }, 0, 0, 0, 0, 0, 70, -390},
-    {W, "Y Grating", 26, [] { return f(prefs.lightmapFlags & 32); }, 0, 0, 0, 0, 0, 70, -425},
-    {W, "Vignette", 24, [] { return f(prefs.lightmapFlags & 8); }, 0, 0, 0, 0, 0, 70, -460},
+    {W, "Film Noise", 21, [] { return f(lightmapCombinationBits(prefs) & 1u); }, 0, 0, 0, 0, 0, 70, -285},
+    {W, "TV Line Noise", 22, [] { return f(lightmapCombinationBits(prefs) & 2u); }, 0, 0, 0, 0, 0, 70, -320},
+    {W, "Z Pixel Noise", 23, [] { return f(lightmapCombinationBits(prefs) & 4u); }, 0, 0, 0, 0, 0, 70, -355},
+    {W, "X Grating", 25, [] { return f(lightmapCombinationBits(prefs) & 16u); }, 0, 0, 0, 0, 0, 70, -390},
+    {W, "Y Grating", 26, [] { return f(lightmapCombinationBits(prefs) & 32u); }, 0, 0, 0, 0, 0, 70, -425},
+    {W, "Vignette", 24, [] { return f(lightmapCombinationBits(prefs) & 8u); }, 0, 0, 0, 0, 0, 70, -460},
 };
 
 // Each interval slider sits under its switch, 40 pixels further left.

@@ -89,6 +89,36 @@ TEST_F(DialogActions, LightmapBitsClearAboveTheSixAndRequestARebuild) {
     EXPECT_EQ(prefs.lightmapFlags, 24);
 }
 
+// "L" left the combination 8 + 16 (vignette, X grating) switched off as -24: the switches
+// show that combination, and a click changes one bit of it while the overlay stays off.
+TEST_F(DialogActions, LightmapSwitchesClickedWhileTheOverlayIsOff) {
+    const struct {
+        const char* name;
+        int id;
+        int shownOn;
+        int after;
+    } switches[] = {
+        {"Film Noise", 21, 0, -25}, {"TV Line Noise", 22, 0, -26}, {"Z Pixel Noise", 23, 0, -28},
+        {"Vignette", 24, 1, -16},   {"X Grating", 25, 1, -8},      {"Y Grating", 26, 0, -56},
+    };
+    for (const auto& c : switches) {
+        SCOPED_TRACE(c.name);
+        prefs.lightmapFlags = -24;
+        buildDialog(9, 1);
+        for (const auto& shown : switches)
+            EXPECT_EQ(itemById(shown.id)->state != 0, shown.shownOn != 0) << shown.name;
+        pointAt(itemById(c.id));
+        press();
+        interactiveFrame();
+        release();
+        interactiveFrame();
+        EXPECT_EQ(prefs.lightmapFlags, c.after);
+        EXPECT_EQ(dialogManager.rebuildRequest, 1);
+        buildDialog(9, 0);
+        EXPECT_EQ(itemById(c.id)->state != 0, c.shownOn == 0) << "the switch shows its new bit";
+    }
+}
+
 TEST_F(DialogActions, SlidersStoreTheirValueAndEchoIt) {
     const struct {
         int dialog, id;
