@@ -4,6 +4,8 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
+
 #include "core/prefs.h"
 #include "core/view_cam.h"
 
@@ -34,7 +36,10 @@ void Screen::setPerspective(float aspect) const {
     const float t = (letterboxSize / 6) * (letterboxSize / 6);
     const float cameraFov = camera ? camera->fov : 90.0f;
     const float cameraZ = prefs ? prefs->cameraZ : 0.0f;
-    gluPerspective(cameraFov - t * 44, aspect, nearZ, farZ + cameraZ);
+    // The letterbox takes up to 44 degrees off a field of view that can be as small as 1: an
+    // angle of 0 or below would flatten or mirror the picture.
+    const float fov = std::max(cameraFov - t * 44, MinPerspectiveFov);
+    gluPerspective(fov, aspect, nearZ, farZ + cameraZ);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     gluLookAt(0, 0, cameraZ, 0, 0, cameraZ - 1, 0, 1, 0);

@@ -4,6 +4,9 @@
 class Prefs;
 class ViewCam;
 
+// The smallest field of view, in degrees, that the scene perspective is given.
+constexpr float MinPerspectiveFov = 1.0f;
+
 class Screen {
   public:
     virtual ~Screen() = default;

@@ -109,6 +109,27 @@ TEST_F(ScreenGl, PerspectiveNarrowsWithTheLetterboxAndLooksFromCameraZ) {
     }
 }
 
+// Size 6 takes 44 degrees off: a field of view of 20 or 1 must still give an upright picture,
+// seen through the smallest angle of 1 degree.
+TEST_F(ScreenGl, LetterboxNeverFlipsANarrowFieldOfView) {
+    for (const float fov : {20.0f, 1.0f}) {
+        SCOPED_TRACE(fov);
+        camera.fov = fov;
+        prefs.cameraZ = 0;
+        screen.setLetterbox(6);
+        screen.setPerspective(2.0f);
+        GLfloat m[16];
+        matrix(GL_PROJECTION_MATRIX, m);
+        for (const GLfloat v : m)
+            EXPECT_TRUE(std::isfinite(v));
+        EXPECT_GT(m[5], 0) << "upright";
+        EXPECT_GT(m[0], 0) << "not mirrored left to right";
+        const double f = 1 / std::tan(0.5 * M_PI / 180);
+        EXPECT_NEAR(m[5], f, f * 1e-5);
+        EXPECT_NEAR(m[0], f / 2.0, f * 1e-5);
+    }
+}
+
 TEST_F(ScreenGl, ClearWipesColourOnlyWhenScreenClearIsOn) {
     glClearColor(1, 1, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
