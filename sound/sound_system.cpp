@@ -89,6 +89,17 @@ const ALCchar* deviceName(const ALCchar* list, int index) {
     return nullptr;
 }
 
+// Index in the list of the system's default output device; the first listed when the
+// default's name is not among them (OpenAL Soft lists its default first).
+int defaultDeviceIndex(const ALCchar* list) {
+    const ALCchar* name = alcIsExtensionPresent(nullptr, "ALC_ENUMERATE_ALL_EXT")
+                              ? alcGetString(nullptr, ALC_DEFAULT_ALL_DEVICES_SPECIFIER)
+                              : alcGetString(nullptr, ALC_DEFAULT_DEVICE_SPECIFIER);
+    for (int i = 0; name && list && *list; ++i, list += std::strlen(list) + 1)
+        if (std::strcmp(list, name) == 0) return i;
+    return 0;
+}
+
 int countDevices(const ALCchar* list) {
     int n = 0;
     while (list && *list) {
@@ -148,13 +159,21 @@ int SoundSystem::init() {
         return 3;
     }
 
-    // 4. Driver choice. OpenAL places sources in 3D on every device; no device offers EAX2.
-    std::vector<unsigned> caps(static_cast<size_t>(numDrivers), CapsHardware3D);
+    // 4. Driver choice. OpenAL places sources in 3D on every device and no device offers
+    // EAX2, but only the system's default is the device the user chose for sound: it alone
+    // qualifies, rather than whichever device happens to be listed last.
+    std::vector<unsigned> caps(static_cast<size_t>(numDrivers), 0u);
+    caps[static_cast<size_t>(defaultDeviceIndex(devices))] = CapsHardware3D;
     chooseDriver(caps.data(), numDrivers);
 
-    // 5. Driver: open the chosen device (the default one for driver -1).
+    // 5. Driver: open the chosen device (the default one for driver -1). A chosen device that
+    // cannot be opened gives way to the default, which step 2 found working.
     Output* out = new Output;
     out->device = alcOpenDevice(driver >= 0 ? deviceName(devices, driver) : nullptr);
+    if (!out->device && driver >= 0) {
+        driver = -1;
+        out->device = alcOpenDevice(nullptr);
+    }
     if (!out->device) {
         delete out;
         logLine("Snd: Cannot set driver");

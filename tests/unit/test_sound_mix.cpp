@@ -1,9 +1,10 @@
 // The sound system against the real OpenAL Soft, its mix written to a wave file and measured:
 // set-up, flat and placed plays, the listener on the camera, gating, levels, the music stream.
+#include <AL/alc.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <limits>
-
 #include <string>
 
 #include "core/app_context.h"
@@ -276,6 +277,40 @@ TEST(SoundMix, NoUsableDeviceRunsSilently) {
             c.expect(sound.channelsPlaying() == 0, "nothing plays");
             c.expect(sound.lastChannel == -1 && sound.lastSample == nullptr, "no channel");
             c.expect(cap.log() == "Snd: cannot set output to DirectSound\n", "no more log lines");
+        }
+        return c;
+    });
+}
+
+// Two listed devices: ALSA's default (its null device, which opens anywhere) and a headset
+// after it that cannot be opened. Sound goes to the default, not to the last listed.
+TEST(SoundMix, TheDefaultDeviceIsChosenOverALaterOneThatCannotOpen) {
+    SOUND_IN_FRESH_PROCESS([] {
+        Checks c;
+        {
+            WaveCapture cap;
+            const std::string conf = cap.file("devices.conf");
+            std::ofstream(conf) << "[general]\ndrivers=alsa\n[alsa]\ndevice=null\n"
+                                   "custom-devices=Headset=hw:99,0\n";
+            setenv("ALSOFT_CONF", conf.c_str(), 1);
+            setenv("ALSOFT_DRIVERS", "alsa", 1);
+            resetLogForTest();
+            SoundSystem sound;
+            const int result = sound.init();
+            c.expect(result == 0, "init returns 0, got " + std::to_string(result));
+            c.expect(sound.numDrivers == 2,
+                     "two devices listed, got " + std::to_string(sound.numDrivers));
+            c.expect(sound.driver == 0,
+                     "the default is chosen, got " + std::to_string(sound.driver));
+            c.expect(sound.use3D == 1 && sound.sampleMode == 4096, "3D in use");
+            c.expect(cap.log().empty(), "init logs nothing, log: " + cap.log());
+            ALCcontext* context = alcGetCurrentContext();
+            ALCdevice* device = context ? alcGetContextsDevice(context) : nullptr;
+            const ALCchar* name =
+                device ? alcGetString(device, ALC_ALL_DEVICES_SPECIFIER) : nullptr;
+            c.expect(name && std::string(name) == "ALSA Default",
+                     std::string("plays on the default, got ") + (name ? name : "none"));
+            sound.release();
         }
         return c;
     });
