@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/shell.h"
+#include "core/whole_file.h"
 #include "text/app_log.h"
 
 #define VELLUMORA_CHECK_OFFSET(off, type, name, kind, def)                                         \
@@ -80,14 +81,9 @@ int Prefs::load(const char* baseName) {
 int Prefs::save(const char* baseName) const {
     char name[256];
     fileName(baseName, name, sizeof(name));
-    FILE* f = std::fopen(name, "wb");
-    if (!f) return 1;
     unsigned char bytes[FileSize];
     prefsToBytes(*this, bytes);
-    const size_t put = std::fwrite(bytes, 1, FileSize, f);
-    // A full disk shows only at the write or the final flush; it must not read as saved.
-    const int closed = std::fclose(f);
-    return put == FileSize && closed == 0 ? 0 : 1;
+    return writeWholeFile(name, bytes, FileSize);
 }
 
 void Prefs::applyDefaults() {

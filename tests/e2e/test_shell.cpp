@@ -6,7 +6,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -76,6 +79,41 @@ bool saveAndRead(ProgramRun& run, Prefs& out) {
     return true;
 }
 } // namespace
+
+// Width in pixels of the status line's text: the lit columns of the top rows left of the
+// big title's path, over a black letterbox bar (0 when no text shows).
+int statusTextWidth(const Picture& p) {
+    int left = -1, right = -1;
+    for (int x = 0; x < std::min(p.width, 420); ++x)
+        for (int y = 0; y < std::min(p.height, StatusStrip); ++y) {
+            const uint8_t* c = p.at(x, y);
+            if (c[0] > 80 || c[1] > 80 || c[2] > 80) {
+                if (left < 0) left = x;
+                right = x;
+                break;
+            }
+        }
+    return left < 0 ? 0 : right - left + 1;
+}
+
+// Polls the status line until its text width passes the test; returns the last width seen.
+int waitForStatusWidth(ProgramRun& run, const std::function<bool(int)>& test, double seconds) {
+    const auto t0 = Clock::now();
+    int width = 0;
+    do {
+        width = statusTextWidth(run.screenshot());
+        if (test(width)) break;
+        ProgramRun::pause(0.1);
+    } while (std::chrono::duration<double>(Clock::now() - t0).count() < seconds);
+    return width;
+}
+
+std::set<std::string> folderNames(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.insert(e.path().filename().string());
+    return names;
+}
 
 // The whole start-up order; the lines between "Init Pref..." and "Ready..." come from the
 // start-up sequence, so this holds once that sequence is in the program.
@@ -297,4 +335,55 @@ TEST(Shell, MainStepPictureIsNotBlack) {
     const Picture shot = run.screenshot();
     ASSERT_FALSE(shot.empty());
     EXPECT_GT(shot.mean(0, 0, shot.width, shot.height), 2.0);
+}
+
+// A save that fails (here a file size limit below the record's 348 bytes, the way a full disk
+// fails a write) says "Could NOT Save Prefs" and keeps the old file byte for byte; once the
+// limit is lifted the next save replaces it. Neither leaves another file in the folder.
+TEST(Shell, AFailedSaveKeepsTheOldSettingsFile) {
+    Prefs start{};
+    start.applyDefaults();
+    start.fullScreen = 1;
+    start.windowWidth = start.windowHeight = 450;
+    start.letterbox = 6;      // the status line over a black bar
+    start.randomSplinter = 0; // nothing shatters over the status line
+    start.randomSkip = 0;
+    RunOptions o = withPrefs(recordBytes(start));
+    o.ignoreFileSizeSignal = true;
+    ProgramRun run(o);
+    ASSERT_TRUE(run.start());
+    ASSERT_FALSE(run.waitForWindow().empty()) << run.stdoutText();
+    ASSERT_TRUE(run.waitForIntroEnd()) << run.stdoutText();
+    run.typeText("!");
+    const int saved = waitForStatusWidth(
+        run, [](int w) { return w > 0; }, 15);
+    ASSERT_GT(saved, 0) << "\"Saved Prefs\" never showed";
+    const std::vector<uint8_t> old = readFileBytes(run.prefsPath());
+    ASSERT_EQ(old.size(), static_cast<size_t>(Prefs::FileSize));
+    const std::set<std::string> names = folderNames(run.folder());
+
+    run.typeText("s"); // spot lights on: a save that went through would change the file
+    ASSERT_TRUE(run.limitFileSize(100));
+    run.typeText("!");
+    // "Could NOT Save Prefs" has 20 characters to the 11 of "Saved Prefs".
+    const int failed = waitForStatusWidth(
+        run, [saved](int w) { return w > saved * 3 / 2; }, 10);
+    EXPECT_GT(failed, saved * 3 / 2) << "\"Could NOT Save Prefs\" never showed";
+    EXPECT_EQ(readFileBytes(run.prefsPath()), old);
+    EXPECT_EQ(folderNames(run.folder()), names);
+    ASSERT_TRUE(run.running());
+
+    ASSERT_TRUE(run.limitFileSize(-1));
+    run.typeText("!");
+    const int again = waitForStatusWidth(
+        run, [saved](int w) { return w > 0 && w < saved * 6 / 5; }, 10);
+    EXPECT_GT(again, 0);
+    EXPECT_LT(again, saved * 6 / 5) << "\"Saved Prefs\" again";
+    Prefs written{};
+    const std::vector<uint8_t> bytes = readFileBytes(run.prefsPath());
+    ASSERT_EQ(bytes.size(), static_cast<size_t>(Prefs::FileSize));
+    prefsFromBytes(written, bytes.data(), Prefs::FileSize);
+    EXPECT_EQ(written.spotLights, 1);
+    EXPECT_EQ(folderNames(run.folder()), names);
+    EXPECT_EQ(run.quitAtOnce(15), 0);
 }

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -167,6 +168,7 @@ bool ProgramRun::start() {
         const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(fd, 1);
         dup2(fd, 2);
+        if (options_.ignoreFileSizeSignal) signal(SIGXFSZ, SIG_IGN); // kept across exec
         setenv("DISPLAY", display().c_str(), 1);
         for (const auto& e : options_.env)
             putenv(strdup(e.c_str()));
@@ -322,6 +324,14 @@ bool ProgramRun::running() {
         return false;
     }
     return true;
+}
+
+bool ProgramRun::limitFileSize(long bytes) {
+    if (!running()) return false;
+    rlimit limit{};
+    if (prlimit(programPid_, RLIMIT_FSIZE, nullptr, &limit) != 0) return false;
+    limit.rlim_cur = bytes < 0 ? limit.rlim_max : static_cast<rlim_t>(bytes);
+    return prlimit(programPid_, RLIMIT_FSIZE, &limit, nullptr) == 0;
 }
 
 int ProgramRun::quitAtOnce(double seconds) {

@@ -38,6 +38,9 @@ struct RunOptions {
     // Files written into the run folder after the data files are copied (name, bytes):
     // a data file replaced by a damaged one before the program can read it.
     std::vector<std::pair<std::string, std::vector<uint8_t>>> replaceFiles;
+    // Start the program with SIGXFSZ ignored, so that a file size limit set later with
+    // limitFileSize makes its writes fail with an error instead of ending it.
+    bool ignoreFileSizeSignal = false;
 };
 
 class ProgramRun {
@@ -80,6 +83,8 @@ class ProgramRun {
     // ESC twice, the quick exit without the fade; returns the exit code as waitExit does.
     int quitAtOnce(double seconds = 15);
     bool running();
+    // Limits the size of every file the running program writes (negative: no limit).
+    bool limitFileSize(long bytes);
     void stop();
     // Window geometry as xdotool reports it.
     bool windowSize(int& w, int& h);

@@ -1,11 +1,14 @@
 // The settings record and its 348-byte file: layout, defaults, load/save results, short
 // files, and the clamps every reader of a table index goes through.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -64,6 +67,37 @@ class PrefsFile : public ::testing::Test {
         path = base + ".pref";
     }
     std::string folder, base, path;
+
+    // The names in the folder, to see that a save leaves no other file behind.
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            out.push_back(e.path().filename().string());
+        return out;
+    }
+};
+
+// A file size limit below the record's 348 bytes for this process, the way a full disk
+// fails a write: with the signal ignored the write returns an error. Lifted on destruction.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previousHandler_ = signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit limited = previous_;
+        limited.rlim_cur = bytes;
+        active_ = setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        signal(SIGXFSZ, previousHandler_);
+    }
+    bool active() const { return active_; }
+
+  private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+    bool active_ = false;
 };
 } // namespace
 
@@ -248,6 +282,50 @@ TEST_F(PrefsFile, UnwritableFileReturnsOne) {
     EXPECT_EQ(p.save(base.c_str()), 1);
     const std::string noFolder = folder + "/missing/Vellumora";
     EXPECT_EQ(p.save(noFolder.c_str()), 1);
+}
+
+// A save that cannot be completed keeps the file it would have replaced, byte for byte, and
+// leaves no partial file beside it; the next save that can be completed replaces it.
+TEST_F(PrefsFile, AFailedSaveKeepsTheOldFile) {
+    Prefs old = patterned(11);
+    old.tableWord = Prefs::TableWord;
+    ASSERT_EQ(old.save(base.c_str()), 0);
+    const std::vector<unsigned char> before = fileBytes(path);
+    ASSERT_EQ(before.size(), static_cast<size_t>(Prefs::FileSize));
+    const Prefs changed = patterned(90);
+    {
+        FileSizeLimit limit(100);
+        ASSERT_TRUE(limit.active());
+        EXPECT_EQ(changed.save(base.c_str()), 1);
+    }
+    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_EQ(names(), std::vector<std::string>{"Vellumora.pref"});
+
+    EXPECT_EQ(changed.save(base.c_str()), 0);
+    EXPECT_NE(fileBytes(path), before);
+    EXPECT_EQ(fileBytes(path).size(), static_cast<size_t>(Prefs::FileSize));
+    EXPECT_EQ(names(), std::vector<std::string>{"Vellumora.pref"});
+}
+
+// A settings file linked from elsewhere is replaced where it lies; the link stays a link.
+TEST_F(PrefsFile, ALinkedFileIsReplacedWhereItLies) {
+    const std::string elsewhereBase = tempFolder() + "/kept";
+    const std::string elsewhere = elsewhereBase + ".pref";
+    Prefs old = patterned(4);
+    old.tableWord = Prefs::TableWord;
+    ASSERT_EQ(old.save(elsewhereBase.c_str()), 0);
+    ASSERT_EQ(symlink(elsewhere.c_str(), path.c_str()), 0);
+    Prefs saved = patterned(77);
+    saved.tableWord = Prefs::TableWord;
+    ASSERT_EQ(saved.save(base.c_str()), 0);
+    struct stat info;
+    ASSERT_EQ(lstat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    Prefs loaded{};
+    loaded.tableWord = Prefs::TableWord;
+    ASSERT_EQ(loaded.load(elsewhereBase.c_str()), 0);
+    EXPECT_EQ(std::memcmp(&saved, &loaded, sizeof(Prefs)), 0);
+    EXPECT_EQ(names(), std::vector<std::string>{"Vellumora.pref"});
 }
 
 TEST(PrefsFull, SaveToAFullDiskReturnsOne) {
