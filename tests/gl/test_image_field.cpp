@@ -4,12 +4,15 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "app/singletons.h"
 #include "core/random.h"
 #include "quad_feedback.h"
 #include "support/gl_context.h"
+#include "support/param_name.h"
 
 namespace {
 
@@ -77,6 +80,13 @@ struct CountCase {
     int quads;
 };
 
+std::string nameOf(const CountCase& c) {
+    return "Count" + namePart(c.imageCount);
+}
+void PrintTo(const CountCase& c, std::ostream* os) {
+    *os << nameOf(c);
+}
+
 class SwarmCount : public SwarmGl, public ::testing::WithParamInterface<CountCase> {};
 
 TEST_P(SwarmCount, DrawsOneQuadPerImage) {
@@ -98,7 +108,8 @@ TEST_P(SwarmCount, DrawsOneQuadPerImage) {
 INSTANTIATE_TEST_SUITE_P(Counts, SwarmCount,
                          ::testing::Values(CountCase{1, 1}, CountCase{30, 30}, CountCase{7, 7},
                                            CountCase{0, 1}, CountCase{-4, 1}, CountCase{31, 30},
-                                           CountCase{1000, 30}));
+                                           CountCase{1000, 30}),
+                         CaseName());
 
 struct ColourCase {
     int imageOption;
@@ -106,6 +117,14 @@ struct ColourCase {
     float red, green, blue;
     int expectR, expectG, expectB;
 };
+
+std::string nameOf(const ColourCase& c) {
+    return "Option" + namePart(c.imageOption) + "_Lightmap" + namePart(c.lightmapFlags) + "_Rgb" +
+           namePart(c.red) + "_" + namePart(c.green) + "_" + namePart(c.blue);
+}
+void PrintTo(const ColourCase& c, std::ostream* os) {
+    *os << nameOf(c);
+}
 
 class SwarmColour : public SwarmGl, public ::testing::WithParamInterface<ColourCase> {};
 
@@ -137,8 +156,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ColourCase{9, -2, 0.4f, 0.4f, 0.4f, 84, 112, 224},
                       ColourCase{0, 1, 0.4f, 0.4f, 0.4f, 112, 112, 112},
                       ColourCase{9, 0, 0.2f, 0.2f, 0.6f, 38, 51, 255},
-                      ColourCase{21, 0, 0.4f, 0.4f, 0.4f, 102, 102, 102},   // clamped to 10
-                      ColourCase{-3, 0, 0.4f, 0.4f, 0.4f, 102, 102, 102})); // clamped to 0
+                      ColourCase{21, 0, 0.4f, 0.4f, 0.4f, 102, 102, 102},  // clamped to 10
+                      ColourCase{-3, 0, 0.4f, 0.4f, 0.4f, 102, 102, 102}), // clamped to 0
+    CaseName());
 
 TEST_F(SwarmGl, AlphaTestRowsDropTransparentTexels) {
     // A texture that is white but fully transparent: only the rows without an alpha test
@@ -217,6 +237,13 @@ struct RepeatCase {
     int expected[4];
 };
 
+std::string nameOf(const RepeatCase& c) {
+    return "Scale" + namePart(c.scaleU) + "_Offset" + namePart(c.offsetU);
+}
+void PrintTo(const RepeatCase& c, std::ostream* os) {
+    *os << nameOf(c);
+}
+
 class TessQuadRepeat : public GlTest, public ::testing::WithParamInterface<RepeatCase> {};
 
 TEST_P(TessQuadRepeat, TextureWindowStretchesAndShifts) {
@@ -243,7 +270,8 @@ INSTANTIATE_TEST_SUITE_P(Windows, TessQuadRepeat,
                                            RepeatCase{2, 0, {0, 1, 0, 1}},    // tiles twice
                                            RepeatCase{0, 0, {0, 0, 0, 0}},    // left column
                                            RepeatCase{1, 0.5f, {1, 1, 0, 0}}, // shifted
-                                           RepeatCase{0.5f, 0.5f, {1, 1, 1, 1}}));
+                                           RepeatCase{0.5f, 0.5f, {1, 1, 1, 1}}),
+                         CaseName());
 
 TEST_F(GlTest, TessQuadStretchesOnlyTheFarEdges) {
     // A 2 x 2 texture: red, green on the bottom row, blue, white on the top.

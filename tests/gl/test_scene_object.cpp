@@ -2,9 +2,14 @@
 // the blend-factor and polygon-mode tables.
 #include <GL/gl.h>
 
+#include <ostream>
+#include <string>
+#include <utility>
+
 #include "app/singletons.h"
 #include "effects/blend_modes.h"
 #include "support/gl_context.h"
+#include "support/param_name.h"
 
 namespace {
 
@@ -60,6 +65,22 @@ struct StateCase {
     int alphaTest, blend, depthTest, depthWrite, withTexture;
 };
 
+std::string nameOf(const StateCase& c) {
+    // The flags that are on.
+    const std::pair<int, const char*> flags[] = {{c.alphaTest, "AlphaTest"},
+                                                 {c.blend, "Blend"},
+                                                 {c.depthTest, "DepthTest"},
+                                                 {c.depthWrite, "DepthWrite"},
+                                                 {c.withTexture, "Texture"}};
+    std::string name;
+    for (const auto& [on, word] : flags)
+        if (on) name += (name.empty() ? "" : "_") + std::string(word);
+    return name.empty() ? "None" : name;
+}
+void PrintTo(const StateCase& c, std::ostream* os) {
+    *os << nameOf(c);
+}
+
 class SceneObjectState : public SceneObjectGl, public ::testing::WithParamInterface<StateCase> {};
 
 TEST_P(SceneObjectState, DrawLeavesWhatEndDrawStateLeaves) {
@@ -90,7 +111,8 @@ TEST_P(SceneObjectState, DrawLeavesWhatEndDrawStateLeaves) {
 INSTANTIATE_TEST_SUITE_P(Flags, SceneObjectState,
                          ::testing::Values(StateCase{1, 1, 1, 1, 1}, StateCase{1, 1, 1, 0, 1},
                                            StateCase{0, 0, 1, 1, 0}, StateCase{0, 1, 0, 0, 1},
-                                           StateCase{1, 0, 0, 1, 0}));
+                                           StateCase{1, 0, 0, 1, 0}),
+                         CaseName());
 
 TEST_F(SceneObjectGl, StateThatTheObjectDoesNotOwnIsLeftOn) {
     // An object without a depth test leaves the caller's depth test alone.
@@ -193,6 +215,13 @@ struct BlendCase {
     GLenum srcFactor, dstFactor;
 };
 
+std::string nameOf(const BlendCase& c) {
+    return "Src" + namePart(c.src) + "_Dst" + namePart(c.dst);
+}
+void PrintTo(const BlendCase& c, std::ostream* os) {
+    *os << nameOf(c);
+}
+
 class SetBlend : public GlTest, public ::testing::WithParamInterface<BlendCase> {};
 
 TEST_P(SetBlend, IndicesClampedIntoTheTables) {
@@ -211,7 +240,8 @@ INSTANTIATE_TEST_SUITE_P(Tables, SetBlend,
                                                      GL_ONE_MINUS_SRC_COLOR},
                                            BlendCase{4, 5, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA},
                                            BlendCase{99, -3, GL_SRC_ALPHA_SATURATE, GL_ZERO},
-                                           BlendCase{-1, 8, GL_ZERO, GL_ONE_MINUS_SRC_COLOR}));
+                                           BlendCase{-1, 8, GL_ZERO, GL_ONE_MINUS_SRC_COLOR}),
+                         CaseName());
 
 TEST_F(GlTest, PolygonModeFromTheSettingClamped) {
     struct Case {

@@ -2,10 +2,12 @@
 // checked on hand-built files without GL.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "support/bmp_files.h"
+#include "support/param_name.h"
 #include "textures/bmp_reader.h"
 #include "textures/texture.h"
 
@@ -50,6 +52,14 @@ struct AlphaCase {
     int expected;
 };
 
+std::string nameOf(const AlphaCase& c) {
+    return "Rgb" + namePart(c.r) + "_" + namePart(c.g) + "_" + namePart(c.b) + "_Alpha" +
+           namePart(c.alpha) + "_Key" + namePart(c.threshold);
+}
+void PrintTo(const AlphaCase& c, std::ostream* os) {
+    *os << nameOf(c);
+}
+
 class BmpAlphaRule : public ::testing::TestWithParam<AlphaCase> {};
 
 TEST_P(BmpAlphaRule, AlphaFromTheStoredPixel) {
@@ -66,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AlphaCase{5, 10, 0, 200, 10, 200},    // green reaches the key
                       AlphaCase{255, 255, 254, -1, 0, 254}, // mean rounds down
                       AlphaCase{0, 0, 0, 200, 0, 200},      // threshold 0 never keys
-                      AlphaCase{1, 2, 3, 300, 0, 44}));     // low 8 bits of alpha
+                      AlphaCase{1, 2, 3, 300, 0, 44}),      // low 8 bits of alpha
+    CaseName());
 
 TEST(BmpReader, LuminanceIsRedAndBlueOnlyCountsForAlpha) {
     const Decoded d =
@@ -83,6 +94,13 @@ struct SizeCase {
     int width, height;
     int expected;
 };
+
+std::string nameOf(const SizeCase& c) {
+    return namePart(c.width) + "x" + namePart(c.height);
+}
+void PrintTo(const SizeCase& c, std::ostream* os) {
+    *os << nameOf(c);
+}
 
 class BmpSizeLimit : public ::testing::TestWithParam<SizeCase> {};
 
@@ -107,7 +125,8 @@ TEST_P(BmpSizeLimit, AtMost65536Pixels) {
 INSTANTIATE_TEST_SUITE_P(Limits, BmpSizeLimit,
                          ::testing::Values(SizeCase{256, 256, 0}, SizeCase{257, 256, 2},
                                            SizeCase{256, 257, 2}, SizeCase{16384, 4, 0},
-                                           SizeCase{1024, 64, 0}, SizeCase{65535, 65535, 2}));
+                                           SizeCase{1024, 64, 0}, SizeCase{65535, 65535, 2}),
+                         CaseName());
 
 TEST(BmpReader, OnlyTheLowSixteenBitsOfTheSizeCount) {
     // Width 65536 + 2 reads as 2: bytes 20 and 21 are not part of it.
@@ -199,6 +218,14 @@ struct FormatCase {
     int bitCount, compression, infoSize;
 };
 
+std::string nameOf(const FormatCase& c) {
+    return "Bits" + namePart(c.bitCount) + "_Compression" + namePart(c.compression) + "_Header" +
+           namePart(c.infoSize);
+}
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << nameOf(c);
+}
+
 class BmpRefusedFormat : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(BmpRefusedFormat, NotUncompressed24BitIsThree) {
@@ -221,9 +248,10 @@ TEST_P(BmpRefusedFormat, NotUncompressed24BitIsThree) {
 INSTANTIATE_TEST_SUITE_P(Formats, BmpRefusedFormat,
                          ::testing::Values(FormatCase{32, 0, 40}, FormatCase{8, 0, 40},
                                            FormatCase{16, 0, 40}, FormatCase{1, 0, 40},
-                                           FormatCase{24, 1, 40},   // run-length
-                                           FormatCase{24, 3, 124},  // bit fields
-                                           FormatCase{24, 0, 12})); // the old core header
+                                           FormatCase{24, 1, 40},  // run-length
+                                           FormatCase{24, 3, 124}, // bit fields
+                                           FormatCase{24, 0, 12}), // the old core header
+                         CaseName());
 
 TEST(BmpReader, TheProgramsOwnFilesLoad) {
     const std::string dir = VELLUMORA_RUN_DIR;
