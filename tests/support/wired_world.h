@@ -18,6 +18,7 @@ inline void wireWorld() {
     frameClock = FrameClock{};
     keyState = KeyState{};
     mouseState = MouseState{};
+    mouseState.dialogsOpen = &dialogsOpen;
     camera = ViewCam{};
     camera.prefs = &prefs;
     camera.clock = &frameClock;
