@@ -124,18 +124,19 @@ TEST_F(ProgramFrames, ExitFadeLastsTwoSecondsWhereverItStartsInTheFirstIntro) {
         handleKey(EscapeKey, 0, 0);
         ASSERT_NE(exitStartTime, 0);
         float lastAlpha = 0;
-        bool alphaFell = false;
+        bool alphaFell = false, lookApplied = false;
         while (testPlatform.exitCode == -1 && testPlatform.millis < escapeAt + 10000) {
             frame();
             if (testPlatform.exitCode != -1) break;
             const float alpha = exitFadeAlpha();
             alphaFell = alphaFell || alpha < lastAlpha;
             lastAlpha = alpha;
-            EXPECT_EQ(prefs.fade, 0) << "at " << testPlatform.millis;
-            EXPECT_EQ(prefs.screenClear, 0) << "at " << testPlatform.millis;
+            // The exit key's frozen, unfaded picture: no fade, no clear.
+            lookApplied = lookApplied || prefs.fade != 0 || prefs.screenClear != 0;
         }
         EXPECT_EQ(testPlatform.exitCode, 0);
         EXPECT_FALSE(alphaFell);
+        EXPECT_FALSE(lookApplied);
         EXPECT_GT(lastAlpha, 0.9f);
         EXPECT_NEAR(testPlatform.millis - escapeAt, 2000, 2 * FrameMillis);
     }
