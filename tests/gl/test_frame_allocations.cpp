@@ -14,7 +14,6 @@
 
 #include "support/gl_context.h"
 #include "support/wired_world.h"
-#include "text/app_log.h"
 
 namespace {
 bool counting = false;
@@ -98,16 +97,6 @@ TEST(AllocationCounter, CountsOnlyWhileOn) {
 }
 
 namespace {
-// Start-up as the program runs it, in a 256 x 256 window, with the test clock at 0.
-void startProgram() {
-    wireWorld();
-    testPlatform.screenW = 256;
-    testPlatform.screenH = 256;
-    resetLogForTest();
-    startUp();
-    handleReshape(256, 256);
-}
-
 // 400 frames, 16 s of the test clock: the intro, its shatter at 8 s and the main step from
 // 10 s; then hold (2), orbit, wander and manual flight with thrust and brake, each for a
 // stretch of frames, with camera-mode keys, arrows and mouse between frames.
@@ -141,9 +130,9 @@ TEST_F(GlTest, FramesRunWithoutHeapAllocation) {
     // The same frames once uncounted first: the driver compiles code for every state it
     // meets for the first time, and each of its allocations would cost a backtrace while
     // counting (minutes on a cold shader cache). The counted run starts afresh.
-    startProgram();
+    startProgram(256, 256);
     runFrames();
-    startProgram();
+    startProgram(256, 256);
     startCounting();
     runFrames();
     const long counted = stopCounting();

@@ -9,7 +9,6 @@
 #include "dialogs/dialog_manager.h"
 #include "support/gl_context.h"
 #include "support/wired_world.h"
-#include "text/app_log.h"
 
 namespace fs = std::filesystem;
 
@@ -28,21 +27,12 @@ class ProgramFrames : public GlTest {
         folder_ = pattern;
         previous_ = fs::current_path();
         fs::current_path(folder_);
-        startProgram();
+        startProgram(Width, Height);
     }
     void TearDown() override {
         pictureBuffer.release();
         fs::current_path(previous_);
         fs::remove_all(folder_);
-    }
-    // Start-up as the program runs it, in a window of Width x Height.
-    static void startProgram() {
-        wireWorld();
-        testPlatform.screenW = Width;
-        testPlatform.screenH = Height;
-        resetLogForTest();
-        startUp();
-        handleReshape(Width, Height);
     }
     static void frame() {
         testPlatform.millis += FrameMillis;
@@ -119,7 +109,7 @@ TEST_F(ProgramFrames, PopupHoldsTheManualCameraSoTheMouseWorksTheDialogs) {
 TEST_F(ProgramFrames, ExitFadeLastsTwoSecondsWhereverItStartsInTheFirstIntro) {
     for (const int escapeAt : {5000, 9520}) {
         SCOPED_TRACE(escapeAt);
-        startProgram();
+        startProgram(Width, Height);
         framesUntil(escapeAt);
         handleKey(EscapeKey, 0, 0);
         ASSERT_NE(exitStartTime, 0);
