@@ -41,8 +41,8 @@ void fadePulse() {
 bool exitFade() {
     if (exitStartTime == 0) return false;
     screen.setClearColor(0, 0, 0);
-    const float elapsed = frameClock.now - exitStartTime;
-    if (elapsed >= 2) {
+    const float alpha = exitFadeAlpha();
+    if (alpha >= 1) {
         shutdownProgram();
         logLine("Destroying window...");
         platform.destroyWindow(windowId);
@@ -50,14 +50,22 @@ bool exitFade() {
         platform.exitProcess(0);
         return true;
     }
-    screen.drawFade(elapsed / 2);
+    screen.drawFade(alpha);
     return false;
 }
 } // namespace
 
+float exitFadeAlpha() {
+    return exitStartTime == 0 ? 0 : (frameClock.now - exitStartTime) / 2;
+}
+
 void runFrame() {
     const float aspect = screen.aspect();
     frameClock.update();
+    // The intro's step back of the clock shows in `now` from here on; an exit fade under way
+    // moves with it, so that it lasts 2 s of the time the user sees.
+    if (exitStartTime != 0) exitStartTime -= clockStepBack;
+    clockStepBack = 0;
     if (random(1) < 0.01) seedRandom(static_cast<uint32_t>(frameClock.rawMillis));
 
     if (!prefs.paused) wanderBank.advance(frameClock.delta, prefs.moveSpeed);

@@ -295,14 +295,22 @@ void characterKey(int key) {
         showOptionLabel();
         break;
     case 'r':
-    case 'R':
+    case 'R': {
+        const bool cancelsExit = exitStartTime != 0;
         prefs.initPref();
         initVars();
+        if (cancelsExit) {
+            // The exit silenced everything and placed later sounds flat: undo that, and once
+            // the swarm has started the music, start it again.
+            soundSystem.resumeAfterExit();
+            if (imageField.musicStarted) soundSystem.playSong(soundSystem.music);
+        }
         // The reset closed the popup for input; let it fade out rather than stay drawn.
         dialogManager.openTarget = 0;
         screen.clearCount = 1;
         statusLabel.setText("Reset w/o Prefs");
         break;
+    }
     case 'v':
     case 'V':
         cameraKey();
@@ -408,9 +416,7 @@ void tail(int key, bool characterKey) {
         // Every key while fading out shatters the fading picture again.
         captureState = CaptureRequested;
         skipPhase = 0;
-        soundSystem.stopAll();
-        soundSystem.stopSong(soundSystem.music);
-        soundSystem.use3D = 0;
+        soundSystem.silenceForExit();
     }
 }
 

@@ -13,6 +13,8 @@ namespace {
 constexpr int LastStep = 1;
 constexpr int FlagApply = 1;
 constexpr int FlagAdvance = 2;
+// Seconds the clock steps back when the first intro ends.
+constexpr float IntroClockStep = 5;
 
 // The lightmap an automatic change picks for k = 0..6; every larger k clears the overlay.
 constexpr int automaticLightmaps[] = {0, 1, 2, 4, 16, 32, 48};
@@ -54,11 +56,20 @@ void sceneSequencer(int flags) {
         flags |= FlagApply;
         if (stepIndex == 1 && introDone == 0) {
             // The main show's clock starts close to where the intro's did.
-            frameClock.offset -= 5;
+            frameClock.offset -= IntroClockStep;
+            clockStepBack = IntroClockStep;
             introDone = 1;
+            // The intro's timed shatter ends with it whoever is in control: the automatic
+            // changes that end it otherwise do not run in user mode. The shatter of an exit
+            // fade goes on.
+            if (exitStartTime == 0) {
+                captureState = CaptureIdle;
+                skipPhase = 0;
+            }
         }
     }
-    if (flags & FlagApply) applyStep(sceneSteps[stepIndex]);
+    // A fading exit keeps the frozen, unfaded picture that the exit key left.
+    if ((flags & FlagApply) && exitStartTime == 0) applyStep(sceneSteps[stepIndex]);
 }
 
 void automaticChanges() {

@@ -29,6 +29,8 @@ extern float skipPhase;
 extern float skipDirection;
 void runFrame();
 void scenePass(float aspect);
+// The black exit fade's alpha this frame: 0 to 1 over 2 s of `now` from exitStartTime.
+float exitFadeAlpha();
 // Copies the last frame's picture, down-sampled to 256 x 256, into the splinter texture.
 void captureToSplinter();
 
@@ -96,6 +98,9 @@ extern float splinterEnd;
 extern float lastSplinterTime;
 extern float lastLightmapChange;
 extern float lastSkipTime;
+// The step back of `now` that the sequencer made and the next frame's clock update shows;
+// the frame moves a running exit fade's start with it.
+extern float clockStepBack;
 void sceneSequencer(int flags);
 void automaticChanges();
 

@@ -25,6 +25,7 @@ float splinterEnd = 0;
 float lastSplinterTime = 20.0f;
 float lastLightmapChange = 20.0f;
 float lastSkipTime = 30.0f;
+float clockStepBack = 0;
 float lastLightmapTime = 0;
 float previousScale = 1.0f;
 float previousOffset = 1.0f;
@@ -55,6 +56,7 @@ void resetShellState() {
     lastSplinterTime = 20.0f;
     lastLightmapChange = 20.0f;
     lastSkipTime = 30.0f;
+    clockStepBack = 0;
     lastLightmapTime = 0;
     previousScale = 1.0f;
     previousOffset = 1.0f;

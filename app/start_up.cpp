@@ -93,6 +93,7 @@ void setUpCamera() {
     camera.status = &statusLabel;
     camera.introDone = &introDone;
     camera.dialogsOpen = &dialogsOpen;
+    mouseState.dialogsOpen = &dialogsOpen;
     wanderBank.init(6);
     orbitBank.init(3);
 }

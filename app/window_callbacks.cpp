@@ -37,6 +37,7 @@ void handleReshape(int w, int h) {
     screen.height = h;
     screen.setLetterbox(clampedLetterbox(prefs));
     screen.applyViewport();
+    mouseState.fitWarpPoint(w, h);
     // A resize gives a new, black picture of the new size.
     pictureBuffer.ensure(w, h);
     heapTrim.resized();

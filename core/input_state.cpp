@@ -67,7 +67,8 @@ void KeyState::onSpecialKeyUp(int code) {
 
 void MouseState::onMotion(int x, int y) {
     const Prefs* p = context ? context->prefs() : nullptr;
-    const unsigned m = p ? p->cameraMode : 0u;
+    const bool popupOpen = dialogsOpen && *dialogsOpen;
+    const unsigned m = popupOpen ? 2u : p ? p->cameraMode : 0u;
     if (m == 1) {
         position[0] = static_cast<float>(x - warpX);
         position[1] = static_cast<float>(y - warpY);
@@ -80,25 +81,50 @@ void MouseState::onMotion(int x, int y) {
 }
 
 // Button cycle, per frame:
-//   event     up(0)     pressed(1)  held(2)      released(3)
-//   down      -> 1      stays 1     stays 2      stays 3
-//   up        stays 0   stays 1     -> 3         stays 3
-//   endFrame  stays 0   -> 2        stays 2      -> 0
-// A press and release between two frames therefore reads as a press, then a hold.
+//   event     up(0)     pressed(1)        held(2)      released(3)
+//   down      -> 1      stays 1           stays 2      stays 3
+//   up        stays 0   stays 1, noted    -> 3         stays 3
+//   endFrame  stays 0   -> 3 if noted,    stays 2      -> 0
+//                       else -> 2
+// A press and release between two frames therefore read as a press, then a release, so a
+// quick click is never left held. A press after the noted release takes it back.
 void MouseState::onButton(int button, int state) {
     if (button < 0 || button > 2) return;
     int& b = buttons[button];
-    if (state == ButtonDown && b == ButtonIsUp) b = ButtonJustPressed;
-    if (state == ButtonUp && b == ButtonHeld) b = ButtonJustReleased;
+    if (state == ButtonDown) {
+        if (b == ButtonIsUp) b = ButtonJustPressed;
+        releaseNoted[button] = 0;
+    }
+    if (state == ButtonUp) {
+        if (b == ButtonHeld) b = ButtonJustReleased;
+        if (b == ButtonJustPressed) releaseNoted[button] = 1;
+    }
 }
 
 void MouseState::endFrame() {
-    for (int& b : buttons) {
+    for (int i = 0; i < 3; ++i) {
+        int& b = buttons[i];
         if (b == ButtonJustPressed)
-            b = ButtonHeld;
+            b = releaseNoted[i] ? ButtonJustReleased : ButtonHeld;
         else if (b == ButtonJustReleased)
             b = ButtonIsUp;
+        releaseNoted[i] = 0;
     }
+}
+
+namespace {
+constexpr int WarpPoint = 450;
+
+// Outside the window (or on its last pixel) GLUT reports no motion on one side, and the
+// manual camera could only turn one way.
+int warpAlong(int size) {
+    return WarpPoint < size - 1 ? WarpPoint : size / 2;
+}
+} // namespace
+
+void MouseState::fitWarpPoint(int width, int height) {
+    warpX = warpAlong(width);
+    warpY = warpAlong(height);
 }
 
 void MouseState::updateCursor(int dialogOpen) {

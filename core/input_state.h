@@ -62,8 +62,16 @@ class MouseState : public SceneObject {
     void onButton(int button, int state);
     void endFrame();
     void updateCursor(int dialogOpen);
+    // The warp point for a window of this size: (450, 450), or the window's centre along
+    // an axis where 450 would leave the pointer no room to move both ways.
+    void fitWarpPoint(int width, int height);
 
     int warpX = 450, warpY = 450;
+    // The shell's "popup open" flag, linked at start-up: while it is set the pointer is read
+    // as in the hold mode, as the dialogs need it.
+    const int* dialogsOpen = nullptr;
     int moved = 0;
     int buttons[3] = {0, 0, 0};
+    // A release that came while the button was still just pressed, for the frame's end.
+    int releaseNoted[3] = {0, 0, 0};
 };

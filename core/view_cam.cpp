@@ -38,9 +38,14 @@ void addScaled(float v[3], float a, const float axis[3]) {
 }
 } // namespace
 
+int ViewCam::modeInForce() const {
+    if (dialogsOpen && *dialogsOpen) return 2;
+    return prefs ? clampedCameraMode(*prefs) : 0;
+}
+
 void ViewCam::followMode() {
     if (!prefs || !mouse) return;
-    switch (clampedCameraMode(*prefs)) {
+    switch (modeInForce()) {
     case 0:
         mouse->moved = 0;
         if (!prefs->paused && orbitBank && wanderBank) {
@@ -114,7 +119,7 @@ void ViewCam::clampLength(float v[3], float limit) {
 
 void ViewCam::steer() {
     followMode();
-    if (prefs && clampedCameraMode(*prefs) == 0) {
+    if (prefs && modeInForce() == 0) {
         // While not paused the wander read-out replaces the angles every frame, so the
         // spins are fixed offsets; while paused they turn the view steadily.
         rotation[1] += static_cast<float>(prefs->spinHeading);
@@ -125,8 +130,7 @@ void ViewCam::steer() {
 void ViewCam::manualFlight() {
     thrust = 2.1f;
     if (!prefs || !mouse) return;
-    const int m = clampedCameraMode(*prefs);
-    if (m != 1) return;
+    if (modeInForce() != 1) return;
     if (buttonDown(*mouse, ButtonLeft)) {
         thrustForward();
         if (status) status->setText("Thrust");
@@ -152,7 +156,7 @@ void ViewCam::orbitEye(float eye[3]) const {
 void ViewCam::update() {
     if (!prefs) return;
     steer();
-    const int m = clampedCameraMode(*prefs);
+    const int m = modeInForce();
     if (m == 3) {
         float eye[3];
         orbitEye(eye);

@@ -27,6 +27,9 @@ class ViewCam : public SceneObject {
     void manualFlight();
     // The mode-3 eye, before the shift back by cameraZ.
     void orbitEye(float eye[3]) const;
+    // The mode the camera acts in: cameraMode, except that the camera holds (mode 2) while
+    // the popup is open, so the mouse and its buttons belong to the dialogs.
+    int modeInForce() const;
 
     OscillatorBank* wanderBank = nullptr;
     OscillatorBank* orbitBank = nullptr;

@@ -492,6 +492,19 @@ void SoundSystem::stopAll() {
     }
 }
 
+void SoundSystem::silenceForExit() {
+    stopAll();
+    stopSong(music);
+    // Every key of the fade comes here; only the first finds the positioning still on.
+    if (use3D) use3DBeforeExit_ = use3D;
+    use3D = 0;
+}
+
+void SoundSystem::resumeAfterExit() {
+    if (use3DBeforeExit_) use3D = use3DBeforeExit_;
+    use3DBeforeExit_ = 0;
+}
+
 int SoundSystem::channelsPlaying() {
     if (!out_) return 0;
     int n = 0;

@@ -25,6 +25,10 @@ class SoundSystem {
     void setChannelPosition(int channel, float x, float y, float z);
     void setMasterVolume(float v);
     void stopAll();
+    // The exit fade's silence: every sound and the music stop, and later sounds play flat.
+    void silenceForExit();
+    // A reset that cancels the exit: 3D positioning back as it was before the silence.
+    void resumeAfterExit();
     int channelsPlaying();
     void updateListener();
 
@@ -100,5 +104,6 @@ class SoundSystem {
     int masterLevel_ = 255;
     float listenerDistanceFactor_ = 1;
     Song* loadedSong_ = nullptr;
+    int use3DBeforeExit_ = 0;
     ChannelLevels levels_[channelCount];
 };

@@ -1,13 +1,15 @@
 // The popup dialogs in the real program: nothing opens during the intro; afterwards the
 // grave-accent key (or the right button) opens the main menu at the left, buttons lead to
 // "Options" and "General", the "Letterbox" slider shows the bars, close boxes return, and
-// "Quit" ends the process with code 0.
+// "Quit" ends the process with code 0. Quick clicks toggle the popup every time, and a saved
+// user mode leaves the status line and the popup working.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 
+#include "core/prefs.h"
 #include "support/program_run.h"
 
 namespace {
@@ -58,7 +60,7 @@ double calmAreaChanged(const Picture& a, const Picture& b) {
     return changedIn(a, b, 1010, 300, 1270, 500);
 }
 
-// A press and a release in separate frames (a click between two frames would stay held).
+// A press and a release in separate frames, as a hand clicks.
 void clickAt(ProgramRun& run, int x, int yUp) {
     run.mouseMove(x, screenY(yUp));
     ProgramRun::pause(0.3);
@@ -140,8 +142,7 @@ TEST(DialogsEndToEnd, RightButtonOnlyAfterTheIntro) {
     ProgramRun run;
     const std::string window = startProgram(run);
     ASSERT_FALSE(window.empty()) << run.stdoutText();
-    // Press and release in separate frames: a click that falls between two frames leaves
-    // the button held, and the next press would not count as a new one.
+    // Press and release in separate frames, as a hand clicks.
     const std::string rightClick = "mousedown 3 sleep 0.4 mouseup 3 sleep 0.4";
 
     ProgramRun::pause(1.0);
@@ -170,5 +171,56 @@ TEST(DialogsEndToEnd, RightButtonOnlyAfterTheIntro) {
     const Picture after = run.screenshot();
     EXPECT_LT(changedIn(closed, after, 600, 60, 1200, 200), 0.01) << "a closed dialog acted";
 
+    EXPECT_EQ(run.quitAtOnce(20), 0) << run.stdoutText();
+}
+
+// Press and release sent together land between two frames: each such click is a press and
+// then a release, so the third one opens the popup again.
+TEST(DialogsEndToEnd, QuickRightClicksOpenCloseAndOpenAgain) {
+    ProgramRun run;
+    const std::string window = startProgram(run);
+    ASSERT_FALSE(window.empty()) << run.stdoutText();
+    const Picture still = afterIntroStill(run);
+    ASSERT_FALSE(still.empty());
+    run.mouseMove(640, 360);
+    const char* const expected[] = {"open", "closed", "open"};
+    for (const char* state : expected) {
+        run.xdotool("mousedown 3 mouseup 3");
+        ProgramRun::pause(0.8);
+        const double changed = mainMenuChanged(still, run.screenshot());
+        if (std::string(state) == "open")
+            EXPECT_GT(changed, 0.3) << "the menu is not open after a quick click";
+        else
+            EXPECT_LT(changed, 0.05) << "the menu did not close after a quick click";
+    }
+    EXPECT_EQ(run.quitAtOnce(20), 0) << run.stdoutText();
+}
+
+// Started with user mode saved: the intro's shatter ends with the intro all the same, so a
+// key's message shows on the status line and the popup opens and draws.
+TEST(DialogsEndToEnd, SavedUserModeKeepsTheStatusLineAndThePopup) {
+    Prefs record{};
+    record.applyDefaults();
+    record.userMode = 1;
+    record.fullScreen = 1;
+    ProgramRun run(withSettings(record));
+    const std::string window = startProgram(run);
+    ASSERT_FALSE(window.empty()) << run.stdoutText();
+    ASSERT_TRUE(run.waitForIntroEnd()) << run.stdoutText();
+    // Paused and cleared every frame, with no random changes: a still picture, once the
+    // messages of these keys and of the save have had their 3 seconds.
+    run.key("p space");
+    ProgramRun::pause(3.5);
+    const Picture quiet = run.screenshot();
+    ASSERT_FALSE(quiet.empty());
+
+    run.typeText("o"); // "No Options", at the left end of the status line
+    ProgramRun::pause(0.8);
+    EXPECT_GT(changedIn(quiet, run.screenshot(), 0, 0, 250, StatusStrip), 0.01)
+        << "no message on the status line";
+
+    run.key("grave");
+    ProgramRun::pause(0.8);
+    EXPECT_GT(mainMenuChanged(quiet, run.screenshot()), 0.3) << "the popup did not appear";
     EXPECT_EQ(run.quitAtOnce(20), 0) << run.stdoutText();
 }

@@ -14,7 +14,6 @@
 
 #include "support/gl_context.h"
 #include "support/wired_world.h"
-#include "text/app_log.h"
 
 namespace {
 bool counting = false;
@@ -97,25 +96,13 @@ TEST(AllocationCounter, CountsOnlyWhileOn) {
     EXPECT_EQ(counted, 1);
 }
 
-// A few hundred frames of the whole pipeline through the intro, its shatter and into the
-// main step, with camera-mode keys, arrows and mouse between frames, allocate nothing.
-TEST_F(GlTest, FramesRunWithoutHeapAllocation) {
-    wireWorld();
-    testPlatform.screenW = 256;
-    testPlatform.screenH = 256;
-    char pattern[] = "/tmp/vellumora_frames_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path previous = fs::current_path();
-    fs::current_path(pattern);
-    resetLogForTest();
-    startUp();
-    handleReshape(256, 256);
-
-    startCounting();
+namespace {
+// 400 frames, 16 s of the test clock: the intro, its shatter at 8 s and the main step from
+// 10 s; then hold (2), orbit, wander and manual flight with thrust and brake, each for a
+// stretch of frames, with camera-mode keys, arrows and mouse between frames.
+void runFrames() {
     for (int frame = 0; frame < 400; ++frame) {
-        testPlatform.millis += 40; // 16 s in all: intro, shatter at 8 s, main step at 10 s
-        // After the intro: hold (2), then orbit, wander and manual flight with thrust and
-        // brake, each for a stretch of frames.
+        testPlatform.millis += 40;
         if (frame == 260 || frame == 290 || frame == 320) handleKey('v', 0, 0);
         if (frame == 330) {
             handleSpecialKey(KeyUp, 0, 0);
@@ -129,6 +116,25 @@ TEST_F(GlTest, FramesRunWithoutHeapAllocation) {
         if (frame > 330 && frame % 5 == 0) handleMouseMove(220 + frame % 7, 230);
         runFrame();
     }
+}
+} // namespace
+
+// A few hundred frames of the whole pipeline through the intro, its shatter and into the
+// main step, with camera-mode keys, arrows and mouse between frames, allocate nothing.
+TEST_F(GlTest, FramesRunWithoutHeapAllocation) {
+    char pattern[] = "/tmp/vellumora_frames_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path previous = fs::current_path();
+    fs::current_path(pattern);
+
+    // The same frames once uncounted first: the driver compiles code for every state it
+    // meets for the first time, and each of its allocations would cost a backtrace while
+    // counting (minutes on a cold shader cache). The counted run starts afresh.
+    startProgram(256, 256);
+    runFrames();
+    startProgram(256, 256);
+    startCounting();
+    runFrames();
     const long counted = stopCounting();
 
     fs::current_path(previous);

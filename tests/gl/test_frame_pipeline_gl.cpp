@@ -243,6 +243,9 @@ TEST_F(FrameGl, ReshapeStoresTheSizeOnlyWhileWindowed) {
     EXPECT_EQ(vp[3], 180);
     EXPECT_EQ(pictureBuffer.width, 320);
     EXPECT_EQ(pictureBuffer.height, 200);
+    // The pointer's warp point moves into the smaller window, to its centre.
+    EXPECT_EQ(mouseState.warpX, 160);
+    EXPECT_EQ(mouseState.warpY, 100);
 
     prefs.fullScreen = 1;
     handleReshape(256, 256);
@@ -250,6 +253,9 @@ TEST_F(FrameGl, ReshapeStoresTheSizeOnlyWhileWindowed) {
     EXPECT_EQ(prefs.windowHeight, 200);
     EXPECT_EQ(screen.width, 256);
     EXPECT_EQ(pictureBuffer.width, 256);
+    handleReshape(1280, 720);
+    EXPECT_EQ(mouseState.warpX, 450);
+    EXPECT_EQ(mouseState.warpY, 450);
 }
 
 TEST_F(FrameGl, ErrorPollCountsAndNamesOneErrorPerFrame) {

@@ -26,6 +26,7 @@ class StartUp : public GlTest {
         wireWorld();
         context = nullptr;
         camera = ViewCam{};
+        mouseState = MouseState{};
         testPlatform.screenW = 640;
         testPlatform.screenH = 480;
         char pattern[] = "/tmp/vellumora_startup_XXXXXX";
@@ -114,6 +115,7 @@ TEST_F(StartUp, WiresTheContextAndTheLinks) {
     EXPECT_EQ(camera.status, &statusLabel);
     EXPECT_EQ(camera.introDone, &introDone);
     EXPECT_EQ(camera.dialogsOpen, &dialogsOpen);
+    EXPECT_EQ(mouseState.dialogsOpen, &dialogsOpen);
     EXPECT_EQ(soundSystem.context, &appContext);
     EXPECT_FLOAT_EQ(soundSystem.distanceScale, 1.96f);
     EXPECT_EQ(dialogManager.keys, &keyState);

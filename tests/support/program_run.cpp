@@ -35,6 +35,14 @@ std::vector<uint8_t> readFileBytes(const std::string& path) {
                                 std::istreambuf_iterator<char>());
 }
 
+RunOptions withSettings(const Prefs& record) {
+    RunOptions o;
+    o.prefs.resize(Prefs::FileSize);
+    prefsToBytes(record, o.prefs.data());
+    o.writePrefs = true;
+    return o;
+}
+
 double Picture::mean(int x0, int y0, int x1, int y1) const {
     double sum = 0;
     long n = 0;

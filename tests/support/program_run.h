@@ -109,3 +109,7 @@ class ProgramRun {
 };
 
 std::vector<uint8_t> readFileBytes(const std::string& path);
+
+class Prefs;
+// Options that start the program with a settings file holding this record.
+RunOptions withSettings(const Prefs& record);

@@ -8,6 +8,7 @@
 #include "core/random.h"
 #include "dialogs/dialog_item.h"
 #include "dialogs/dialog_manager.h"
+#include "text/app_log.h"
 
 inline void wireWorld() {
     resetShellState();
@@ -18,6 +19,7 @@ inline void wireWorld() {
     frameClock = FrameClock{};
     keyState = KeyState{};
     mouseState = MouseState{};
+    mouseState.dialogsOpen = &dialogsOpen;
     camera = ViewCam{};
     camera.prefs = &prefs;
     camera.clock = &frameClock;
@@ -58,4 +60,15 @@ inline void wireDialogs() {
     m.clock = &frameClock;
     DialogItem::dialogLabel = &dialogLabel;
     DialogItem::controlsTexture = &controlsTexture;
+}
+
+// Start-up as the program runs it, in a window of this size, with the test clock at 0 and
+// the log in the working folder; frames can follow (they need a GL context).
+inline void startProgram(int width, int height) {
+    wireWorld();
+    testPlatform.screenW = width;
+    testPlatform.screenH = height;
+    resetLogForTest();
+    startUp();
+    handleReshape(width, height);
 }

@@ -87,7 +87,10 @@ struct ButtonCase {
 
 const ButtonCase buttonCases[] = {
     {"DEEEUE", "122230"}, // press, hold, release, up
-    {"DUEEUE", "112230"}, // press and release between two frames read as press, then hold
+    {"DUEEUE", "113000"}, // press and release between two frames read as press, then release
+    {"DUUE", "1113"},     // a second release changes nothing
+    {"DUDE", "1112"},     // a press after the quick release takes it back: held
+    {"DUDUE", "11113"},   // press, release, press, release: one click
     {"U", "0"},           // a release while up is ignored
     {"DD", "11"},         // a second press before the frame changes nothing
     {"DEUDE", "12330"},   // a press while just released is ignored
@@ -142,6 +145,37 @@ TEST_F(InputState, MotionIsOffsetFromWarpInModeOneAndFlippedOtherwise) {
         EXPECT_FLOAT_EQ(mouseState.position[1], c.y) << "mode " << c.mode;
         EXPECT_EQ(mouseState.moved, 1);
     }
+}
+
+TEST_F(InputState, WarpPointIsFourFiftyOrTheCentreOfASmallerWindow) {
+    struct Case {
+        int width, height, warpX, warpY;
+    } const cases[] = {
+        {1280, 720, 450, 450}, {1920, 1080, 450, 450}, {450, 450, 225, 225},
+        {452, 451, 450, 225},  {300, 900, 150, 450},   {451, 1000, 225, 450},
+    };
+    for (const Case& c : cases) {
+        mouseState.fitWarpPoint(c.width, c.height);
+        EXPECT_EQ(mouseState.warpX, c.warpX) << c.width << " x " << c.height;
+        EXPECT_EQ(mouseState.warpY, c.warpY) << c.width << " x " << c.height;
+    }
+}
+
+// In a 450 x 450 window the manual camera gets offsets of both signs on both axes, and the
+// pointer is warped to where it can move every way.
+TEST_F(InputState, ModeOneOffsetsTakeBothSignsInASmallWindow) {
+    screen.width = screen.height = 450;
+    mouseState.fitWarpPoint(450, 450);
+    prefs.cameraMode = 1;
+    mouseState.onMotion(0, 449);
+    EXPECT_FLOAT_EQ(mouseState.position[0], -225);
+    EXPECT_FLOAT_EQ(mouseState.position[1], 224);
+    mouseState.onMotion(449, 0);
+    EXPECT_FLOAT_EQ(mouseState.position[0], 224);
+    EXPECT_FLOAT_EQ(mouseState.position[1], -225);
+    mouseState.updateCursor(0);
+    EXPECT_EQ(testPlatform.warpX, 225);
+    EXPECT_EQ(testPlatform.warpY, 225);
 }
 
 TEST_F(InputState, CursorShowsArrowForDialogsAndInWindowedModeZero) {

@@ -132,6 +132,73 @@ TEST_F(Sequencer, ReplayingTheIntroKeepsIntroDoneAndStepsBackOnlyOnce) {
     expectStepApplied(0);
 }
 
+// The first intro's timed shatter ends with the intro in user mode as well, where the
+// automatic changes never end it; a shatter running at the end of a replayed intro, and the
+// shatter of a running exit fade, stay.
+TEST_F(Sequencer, TheFirstIntroEndsItsOwnShatterWhoeverIsInControl) {
+    struct Case {
+        const char* name;
+        int userMode;
+        float exitStart;
+        int captureAfter;
+    } const cases[] = {
+        {"user mode", 1, 0, CaptureIdle},
+        {"computer control", 0, 0, CaptureIdle},
+        {"exit fade running", 1, 9.5f, SplinterShowing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetShellState();
+        frameClock = FrameClock();
+        prefs.userMode = c.userMode;
+        sceneSequencer(1);
+        frameAt(9000);
+        captureState = SplinterShowing;
+        skipPhase = 0.5f;
+        exitStartTime = c.exitStart;
+        frameAt(10050);
+        sceneSequencer(0);
+        ASSERT_EQ(introDone, 1);
+        EXPECT_EQ(captureState, c.captureAfter);
+        EXPECT_EQ(skipPhase, c.captureAfter == CaptureIdle ? 0 : 0.5f);
+    }
+    // A replayed intro ("#" twice from the main step) leaves a running shatter alone.
+    exitStartTime = 0;
+    captureState = SplinterShowing;
+    sceneSequencer(3);
+    sceneSequencer(3);
+    EXPECT_EQ(stepIndex, 1);
+    EXPECT_EQ(captureState, SplinterShowing);
+}
+
+// Over a running exit fade no step's look is applied: the picture stays frozen and unfaded
+// as the exit key left it (fade 0, no clear). The step still advances and the clock still
+// steps back, and the reset that cancels the exit applies the step again.
+TEST_F(Sequencer, NoStepsLookOverARunningExitFade) {
+    sceneSequencer(1);
+    frameAt(9500);
+    exitStartTime = frameClock.now;
+    prefs.fade = 0;
+    prefs.screenClear = 0;
+    prefs.fov = 77;
+    frameAt(10050);
+    const float offset = frameClock.offset;
+    sceneSequencer(0);
+    EXPECT_EQ(stepIndex, 1);
+    EXPECT_EQ(introDone, 1);
+    EXPECT_EQ(frameClock.offset, offset - 5);
+    EXPECT_EQ(clockStepBack, 5);
+    EXPECT_EQ(prefs.fade, 0);
+    EXPECT_EQ(prefs.screenClear, 0);
+    EXPECT_EQ(prefs.fov, 77);
+    sceneSequencer(3); // "#" while fading out
+    EXPECT_EQ(stepIndex, 0);
+    EXPECT_EQ(prefs.fov, 77);
+    exitStartTime = 0;
+    sceneSequencer(1);
+    expectStepApplied(0);
+}
+
 TEST_F(Sequencer, ApplyAloneKeepsTheStep) {
     sceneSequencer(1);
     prefs.fov = 80;

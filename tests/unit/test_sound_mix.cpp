@@ -10,6 +10,7 @@
 #include "core/app_context.h"
 #include "core/view_cam.h"
 #include "sound/sound_system.h"
+#include "support/wired_world.h"
 #include "test_sound_support.h"
 #include "text/app_log.h"
 
@@ -233,6 +234,77 @@ TEST(SoundMix, MusicStreamsWithoutGapsAtTenFramesPerSecond) {
                 c.expect(found.size() == 1, "one unbroken stretch, found " + str(found.size()));
                 c.expect(found[0].end - found[0].start > 2.8,
                          "plays through the 3 s, lasted " + str(found[0].end - found[0].start));
+            }
+        }
+        return c;
+    });
+}
+
+// The exit fade silences the music and plays later sounds flat; "r" during the fade cancels
+// the exit and undoes that: the music starts again, and a cricket beside the camera comes
+// from its side again.
+TEST(SoundMix, ResetDuringTheExitFadeBringsBackMusicAndPlacedSounds) {
+    SOUND_IN_FRESH_PROCESS([] {
+        Checks c;
+        {
+            WaveCapture cap;
+            c.expect(writeTone(cap.file("cricket.wav"), 0.3), "cricket written");
+            c.expect(writeLoopingXm(cap.file("loop.xm")), "module written");
+            wireWorld();
+            introDone = 1;
+            frameClock.now = 20; // an exit needs a start time other than 0
+            const float forward[3] = {0, 0, -1}, up[3] = {0, 1, 0};
+            SoundSystem& sound = soundSystem;
+            sound.context = &appContext;
+            c.expect(sound.init() == 0, "init");
+            sound.use3D = 1; // 3D positioning in use, as on a device that places sounds
+            auto frames = [&sound](double seconds) {
+                for (double t = 0; t < seconds; t += 0.05) {
+                    sound.updateListener();
+                    sleepSeconds(0.05);
+                }
+            };
+            // The music as the swarm's first draw starts it.
+            sound.music = sound.loadSong(cap.file("loop.xm").c_str());
+            sound.setMusicVolume(sound.music, 1.0f);
+            sound.playSong(sound.music);
+            imageField.musicStarted = 1;
+            frames(0.5);
+
+            handleKey(27, 0, 0); // ESC: the exit fade silences everything
+            c.expect(exitStartTime != 0 && sound.use3D == 0, "the exit silenced the sound");
+            frames(0.5);
+            handleKey('r', 0, 0);
+            c.expect(exitStartTime == 0, "the reset cancelled the exit");
+            c.expect(sound.use3D == 1, "3D positioning back on");
+            frames(0.6);
+            sound.stopSong(sound.music);
+            frames(0.3);
+            // The reset put the camera at the intro's place; the cricket one unit to its right.
+            for (int i = 0; i < 3; ++i) {
+                camera.forward[i] = forward[i];
+                camera.up[i] = up[i];
+            }
+            sound.updateListener();
+            const float* p = camera.position;
+            sound.play3DByName(cap.file("cricket.wav").c_str(), p[0] + 1, p[1], p[2]);
+            frames(0.5);
+            sound.freeSong(sound.music);
+            sound.release();
+
+            Mix mix;
+            c.expect(readMix(cap.wav(), mix), "mix readable");
+            const auto found = bursts(mix);
+            c.expect(found.size() == 3, "music, music again, cricket: found " + str(found.size()));
+            if (found.size() == 3) {
+                const Burst again = found[1], cricket = found[2];
+                c.expect(again.end - again.start > 0.4,
+                         "the music plays again after the reset for " +
+                             str(again.end - again.start) + " s");
+                const double l = mix.rms(0, cricket.start, cricket.end);
+                const double r = mix.rms(1, cricket.start, cricket.end);
+                c.expect(r > 2 * l,
+                         "the cricket comes from the right: left " + str(l) + " right " + str(r));
             }
         }
         return c;

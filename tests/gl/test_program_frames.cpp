@@ -1,0 +1,133 @@
+// Whole frames of the program on the test clock, from start-up in an empty folder: the popup
+// over the manual camera, and the exit fade wherever it starts in the first intro.
+#include <GL/gl.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "dialogs/dialog_item.h"
+#include "dialogs/dialog_manager.h"
+#include "support/gl_context.h"
+#include "support/wired_world.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr int Width = 800, Height = 600;
+constexpr int FrameMillis = 40;
+constexpr int EscapeKey = 27;
+constexpr int InfoSwitchId = 80; // the main menu's "Info" switch
+
+class ProgramFrames : public GlTest {
+  protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        char pattern[] = "/tmp/vellumora_frames_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+        previous_ = fs::current_path();
+        fs::current_path(folder_);
+        startProgram(Width, Height);
+    }
+    void TearDown() override {
+        pictureBuffer.release();
+        fs::current_path(previous_);
+        fs::remove_all(folder_);
+    }
+    static void frame() {
+        testPlatform.millis += FrameMillis;
+        pictureBuffer.bind();
+        runFrame();
+    }
+    static void framesUntil(int millis) {
+        while (testPlatform.millis + FrameMillis <= millis)
+            frame();
+    }
+    static const DialogItem* itemById(int id) {
+        for (int i = 0; i < dialogManager.itemCount; ++i)
+            if (dialogManager.items[i]->id == id) return dialogManager.items[i];
+        return nullptr;
+    }
+
+    fs::path folder_, previous_;
+};
+} // namespace
+
+// In manual flight the popup holds the camera: pointing at an item and clicking it works
+// the item, and neither turns the camera, warps the pointer nor thrusts. Closing the popup
+// gives the camera back its mode.
+TEST_F(ProgramFrames, PopupHoldsTheManualCameraSoTheMouseWorksTheDialogs) {
+    framesUntil(10600);
+    ASSERT_EQ(introDone, 1);
+    ASSERT_EQ(captureState, CaptureIdle);
+    prefs.cameraMode = 1;
+    camera.velocity[0] = 0.25f;
+    frame();
+    handleKey('`', 0, 0);
+    ASSERT_EQ(dialogsOpen, 1);
+    for (int i = 0; i < 25; ++i) // the popup fades in over about a second
+        frame();
+    ASSERT_EQ(dialogManager.dialogId, 1) << "the main menu is open";
+    const DialogItem* info = itemById(InfoSwitchId);
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(basicsShown, 0);
+
+    const float pitch = camera.rotation[0], heading = camera.rotation[1];
+    float velocity[3];
+    std::memcpy(velocity, camera.velocity, sizeof velocity);
+    const int warps = testPlatform.warpCount;
+    // GLUT's pointer y counts down from the top; the dialogs' y counts up.
+    const int x = static_cast<int>(dialogManager.offsetX + info->left + info->width / 2);
+    const int yUp = static_cast<int>(dialogManager.offsetY + info->bottom + info->height / 2);
+    const int y = Height - 1 - yUp;
+    handleMouseMove(x, y);
+    frame();
+    handleMouseButton(ButtonLeft, ButtonDown, x, y);
+    frame();
+    handleMouseButton(ButtonLeft, ButtonUp, x, y);
+    frame();
+    frame();
+
+    EXPECT_EQ(basicsShown, 1) << "the click did not reach the \"Info\" switch";
+    EXPECT_EQ(camera.rotation[0], pitch);
+    EXPECT_EQ(camera.rotation[1], heading);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(camera.velocity[i], velocity[i]) << "velocity " << i;
+    EXPECT_EQ(testPlatform.warpCount, warps) << "the pointer was warped";
+    EXPECT_STRNE(statusLabel.text, "Thrust");
+
+    handleKey('`', 0, 0);
+    EXPECT_EQ(dialogsOpen, 0);
+    EXPECT_EQ(prefs.cameraMode, 1u);
+    frame();
+    EXPECT_NE(camera.velocity[0], velocity[0]) << "manual flight goes on once the popup closes";
+}
+
+// The exit fade is 2 s of the time the user sees, whether ESC comes early in the first intro
+// or late enough for the intro's step back of the clock to fall inside the fade; its alpha
+// only ever rises, and the intro's end applies no look of the main step over it.
+TEST_F(ProgramFrames, ExitFadeLastsTwoSecondsWhereverItStartsInTheFirstIntro) {
+    for (const int escapeAt : {5000, 9520}) {
+        SCOPED_TRACE(escapeAt);
+        startProgram(Width, Height);
+        framesUntil(escapeAt);
+        handleKey(EscapeKey, 0, 0);
+        ASSERT_NE(exitStartTime, 0);
+        float lastAlpha = 0;
+        bool alphaFell = false, lookApplied = false;
+        while (testPlatform.exitCode == -1 && testPlatform.millis < escapeAt + 10000) {
+            frame();
+            if (testPlatform.exitCode != -1) break;
+            const float alpha = exitFadeAlpha();
+            alphaFell = alphaFell || alpha < lastAlpha;
+            lastAlpha = alpha;
+            // The exit key's frozen, unfaded picture: no fade, no clear.
+            lookApplied = lookApplied || prefs.fade != 0 || prefs.screenClear != 0;
+        }
+        EXPECT_EQ(testPlatform.exitCode, 0);
+        EXPECT_FALSE(alphaFell);
+        EXPECT_FALSE(lookApplied);
+        EXPECT_GT(lastAlpha, 0.9f);
+        EXPECT_NEAR(testPlatform.millis - escapeAt, 2000, 2 * FrameMillis);
+    }
+}
