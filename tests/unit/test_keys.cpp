@@ -496,16 +496,23 @@ std::vector<KeyCase> keyCases() {
         {"load without a file", [] { prefs.rotateSpeed = 2; }, '@', false, ModShift,
          [] { return f(prefs.rotateSpeed) + " clear " + f(screen.clearCount); }, "2 clear 0",
          "Could NOT Load Prefs"},
-        {"reset", [] { prefs.rotateSpeed = 5; }, 'r', false, 0,
-         [] { return f(prefs.rotateSpeed) + " clear " + f(screen.clearCount); }, "1 clear 1",
-         "Reset w/o Prefs"},
+        {"reset",
+         [] {
+             prefs.rotateSpeed = 5;
+             screen.farZ = 20;
+         },
+         'r', false, 0,
+         [] {
+             return f(prefs.rotateSpeed) + " clear " + f(screen.clearCount) + " far " +
+                    f(screen.farZ);
+         },
+         "1 clear 1 far 7", "Reset w/o Prefs"},
         {"reset with the popup open",
          [] {
              dialogsOpen = 1;
              dialogManager.openTarget = 1;
          },
-         'r', false, 0,
-         [] { return i(dialogsOpen) + " target " + f(dialogManager.openTarget); },
+         'r', false, 0, [] { return i(dialogsOpen) + " target " + f(dialogManager.openTarget); },
          "0 target 0", "Reset w/o Prefs"},
     };
     return t;
