@@ -1,5 +1,5 @@
-// The camera pass: the scene bank and pause, the intro's timed shatter, and the random
-// draws of the night sounds once the intro is over.
+// The camera pass: the scene bank and pause, the intro's timed shatter, the automatic
+// changes held during the exit, and the random draws of the night sounds once the intro is over.
 #include <GL/gl.h>
 
 #include "support/gl_context.h"
@@ -58,6 +58,31 @@ TEST_F(CameraPass, NoTimedShatterOnceTheIntroIsOver) {
     cameraPass();
     EXPECT_EQ(captureState, CaptureIdle);
     EXPECT_EQ(prefs.splinterAndMain, 1);
+}
+
+// The exit shatters the last picture: the automatic changes, which would end a splinter
+// whose time is up and switch the lightmap, wait while the exit fade runs.
+TEST_F(CameraPass, AutomaticChangesWaitWhileTheExitFadeRuns) {
+    introDone = 1;
+    prefs.userMode = 0;
+    prefs.randomSplinter = 0;
+    prefs.randomSkip = 0;
+    prefs.randomLightmaps = 1;
+    frameClock.now = 100;
+    for (const float exitStart : {99.5f, 0.0f}) {
+        SCOPED_TRACE(exitStart);
+        exitStartTime = exitStart;
+        captureState = SplinterShowing;
+        splinterEnd = 50;
+        lastLightmapChange = 20;
+        prefs.lightmapFlags = 8;
+        prefs.lightmapMagX = 3;
+        cameraPass();
+        const bool exiting = exitStart != 0;
+        EXPECT_EQ(captureState, exiting ? SplinterShowing : CaptureIdle);
+        EXPECT_EQ(lastLightmapChange, exiting ? 20.0f : 100.0f);
+        EXPECT_EQ(prefs.lightmapMagX == 3.0f, exiting);
+    }
 }
 
 TEST_F(CameraPass, PauseHoldsTheSceneBank) {
