@@ -292,7 +292,7 @@ TEST_F(DialogActions, CloseBoxResetAndReplayIntroCloseThePopup) {
 // "Replay Intro": the mix holds one short stretch of sound.
 TEST_F(DialogActions, ReplayIntroStopsTheSoundsAndTheSong) {
     using namespace soundtest;
-    SOUND_IN_FRESH_PROCESS([] {
+    SOUND_IN_FRESH_PROCESS([this] {
         Checks c;
         {
             WaveCapture cap;
@@ -322,6 +322,8 @@ TEST_F(DialogActions, ReplayIntroStopsTheSoundsAndTheSong) {
                 c.expect(found[0].end - found[0].start < 0.5,
                          "cut short, lasted " + std::to_string(found[0].end - found[0].start));
         }
+        // The fresh process ends without the fixture's tear-down: leave no folder behind.
+        TearDown();
         return c;
     });
 }
