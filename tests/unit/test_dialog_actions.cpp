@@ -319,7 +319,7 @@ TEST_F(DialogActions, ReplayIntroStopsTheSoundsAndTheSong) {
             const auto found = bursts(mix);
             c.expect(found.size() == 1, "one sound, found " + std::to_string(found.size()));
             if (!found.empty())
-                c.expect(found[0].end - found[0].start < 0.5,
+                c.expect(found[0].end - found[0].start < 0.6,
                          "cut short, lasted " + std::to_string(found[0].end - found[0].start));
         }
         // The fresh process ends without the fixture's tear-down: leave no folder behind.

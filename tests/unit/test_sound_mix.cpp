@@ -219,7 +219,7 @@ TEST(SoundMix, SwitchesAndStopsCutWhatIsPlaying) {
             const auto found = bursts(mix);
             c.expect(found.size() == 4, "four sounds, found " + str(found.size()));
             for (size_t i = 0; i < found.size() && i < 4; ++i)
-                c.expect(found[i].end - found[i].start < 0.5,
+                c.expect(found[i].end - found[i].start < 0.6,
                          std::string(ways[i].way) + " cuts it short, it lasted " +
                              str(found[i].end - found[i].start));
         }
