@@ -239,10 +239,8 @@ std::vector<std::string> glyphsDrawn(const std::vector<Quad>& quads) {
     for (const Quad& q : quads) {
         const float du = q[1].s - q[0].s, dv = q[3].t - q[0].t;
         if (std::fabs(du - 0.0625f) > 1e-4f || std::fabs(dv - 0.125f) > 1e-4f) continue;
-        const int column = static_cast<int>(std::lround(q[0].s / 0.0625f));
-        const int row = static_cast<int>(std::lround((0.875f - q[0].t) / 0.125f));
-        out.push_back(glyphName(static_cast<char>(32 + row * 16 + column), (q[0].x + q[1].x) / 2,
-                                (q[0].y + q[3].y) / 2, q[1].x - q[0].x));
+        out.push_back(
+            glyphName(glyphOf(q), (q[0].x + q[1].x) / 2, (q[0].y + q[3].y) / 2, q[1].x - q[0].x));
     }
     return out;
 }

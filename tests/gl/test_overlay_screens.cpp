@@ -20,12 +20,6 @@ struct Line {
     std::string text;
 };
 
-char decode(const Quad& q) {
-    const int column = static_cast<int>(std::lround(q[0].s / 0.0625f));
-    const int row = static_cast<int>(std::lround((0.875f - q[0].t) / 0.125f));
-    return static_cast<char>(row * 16 + column + 32);
-}
-
 // Glyphs that follow on one baseline, one pen step apart, make one line.
 std::vector<Line> lines(const std::vector<Quad>& quads) {
     std::vector<Line> out;
@@ -36,7 +30,7 @@ std::vector<Line> lines(const std::vector<Quad>& quads) {
         if (out.empty() || std::fabs(out.back().y - y) > 0.01f || x < lastX) {
             out.push_back({x, y, q[0].r, q[0].g, q[0].b, ""});
         }
-        out.back().text += decode(q);
+        out.back().text += glyphOf(q);
         lastX = x;
     }
     return out;
