@@ -59,6 +59,8 @@ void TextLabel::setTextString(const char* format, const char* value) {
 void TextLabel::drawIfShown() {
     if (shownUntil == 0) return;
     if (clockNow() < shownUntil) {
+        // Only a label drawn inside a letterboxed picture area asks for the black clear; the
+        // frame draws its own labels after setting the letterbox back to 0, so they never do.
         if (textWiring.screen && textWiring.screen->letterboxSize != 0)
             textWiring.screen->clearCount = 1;
         drawText(text, position[0], position[1], textSize);

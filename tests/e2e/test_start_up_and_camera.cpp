@@ -1,5 +1,6 @@
-// The real program: the start-up log in order, a run with no data files at all, and the
-// camera holding in the main step while "v" cycles the modes.
+// The real program: the start-up log in order, a run with no data files at all, a settings
+// file saved while paused that starts running, and the camera holding in the main step while
+// "v" cycles the modes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/prefs.h"
 #include "support/program_run.h"
 
 namespace {
@@ -44,6 +46,7 @@ float real(const std::vector<uint8_t>& b, int offset) {
     return f;
 }
 
+constexpr int PausedOffset = 24;
 constexpr int CameraModeOffset = 96;
 constexpr int FovOffset = 148;
 } // namespace
@@ -85,6 +88,29 @@ TEST(StartUpRun, RunsAndExitsCleanlyWithoutAnyDataFile) {
     run.key("Escape");
     EXPECT_EQ(run.waitExit(15), 0) << run.stdoutText();
     EXPECT_TRUE(run.waitForLogLine("Fin", 1)) << run.log();
+}
+
+// A file saved while paused loads unpaused: the start does not look frozen. The record the
+// program saves once the intro is over tells.
+TEST(StartUpRun, ASettingsFileSavedWhilePausedStartsRunning) {
+    Prefs paused{};
+    paused.applyDefaults();
+    paused.fullScreen = 0;
+    paused.windowWidth = 640;
+    paused.windowHeight = 480;
+    paused.paused = 1;
+    RunOptions options;
+    options.prefs.resize(Prefs::FileSize);
+    prefsToBytes(paused, options.prefs.data());
+    options.writePrefs = true;
+    ProgramRun run(options);
+    ASSERT_TRUE(run.start());
+    ASSERT_FALSE(run.waitForWindow().empty()) << run.stdoutText();
+    const std::vector<uint8_t> saved = run.saveSettings(45);
+    ASSERT_FALSE(saved.empty()) << run.log();
+    EXPECT_EQ(run.logLines().at(0), "Loaded Prefs.");
+    EXPECT_EQ(word(saved, PausedOffset), 0u);
+    EXPECT_EQ(run.quitAtOnce(), 0) << run.stdoutText();
 }
 
 TEST(CameraRun, HoldsInTheMainStepAndVCyclesTheModes) {

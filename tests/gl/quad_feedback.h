@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -71,4 +72,12 @@ inline std::vector<Quad> captureQuads(const std::function<void()>& draw) {
         quads.push_back(q);
     }
     return quads;
+}
+
+// The character whose font cell a glyph quad shows (16 x 8 cells from code 32, row 0 at the
+// top of the image).
+inline char glyphOf(const Quad& q) {
+    const int column = static_cast<int>(std::lround(q[0].s / 0.0625f));
+    const int row = static_cast<int>(std::lround((0.875f - q[0].t) / 0.125f));
+    return static_cast<char>(row * 16 + column + 32);
 }

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "app/shell.h"
@@ -36,6 +37,7 @@ class ShellGlTest : public GlTest {
         context = &appContext;
     }
     void TearDown() override {
+        leaveTempFolder();
         pictureBuffer.release();
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
     }
@@ -47,18 +49,24 @@ class ShellGlTest : public GlTest {
         pictureBuffer.bind();
         return p;
     }
-    // Runs the body in a fresh folder, so that the log lands there.
+    // Runs the body in a fresh folder, so that the log lands there; the folder goes when the
+    // body leaves it, or at the end of the test.
     std::string enterTempFolder() {
         char tmpl[] = "/tmp/vellumora-gl-XXXXXX";
-        const std::string folder = mkdtemp(tmpl) ? tmpl : "/tmp";
+        if (!mkdtemp(tmpl)) return "";
+        tempFolder = tmpl;
         if (!getcwd(previousFolder, sizeof(previousFolder))) previousFolder[0] = 0;
-        if (chdir(folder.c_str()) != 0) return "";
+        if (chdir(tempFolder.c_str()) != 0) return "";
         resetLogForTest();
-        return folder;
+        return tempFolder;
     }
     void leaveTempFolder() {
+        if (tempFolder.empty()) return;
         if (previousFolder[0] && chdir(previousFolder) != 0) previousFolder[0] = 0;
         resetLogForTest();
+        std::error_code ignored;
+        std::filesystem::remove_all(tempFolder, ignored);
+        tempFolder.clear();
     }
     static void drawRect(float x0, float y0, float x1, float y1, float r, float g, float b,
                          float a = 1) {
@@ -68,4 +76,5 @@ class ShellGlTest : public GlTest {
 
     GLint target = 0;
     char previousFolder[4096] = {};
+    std::string tempFolder;
 };

@@ -1,13 +1,22 @@
 // Dialog drawing in real GL: the focused item at full brightness and the others at 0.75,
-// the slide from the left while opening, solid widgets in line mode, restored state.
+// the slide from the left while opening, solid widgets in line mode, restored state, and the
+// texts each kind of item writes beside its box.
 #include <GL/gl.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "app/shell.h"
 #include "app/singletons.h"
 #include "core/platform.h"
 #include "dialogs/dialog_item.h"
 #include "dialogs/dialog_manager.h"
+#include "quad_feedback.h"
 #include "support/gl_context.h"
+#include "text/text_label.h"
 
 namespace {
 
@@ -199,5 +208,122 @@ TEST_F(DialogDraw, KnobsOfTheFadeSliderAtZeroAndAQuadraticMidValue) {
     EXPECT_EQ(knobLeft(fade), static_cast<int>(fade->left - 10));
     EXPECT_EQ(knobLeft(magX), static_cast<int>(magX->left + 70 - 10));
 }
+
+// One text an item draws: the string, where its first glyph's centre lies, the size.
+struct TextCall {
+    std::string text;
+    float x, y;
+    int size;
+};
+
+std::string glyphName(char c, float x, float y, float size) {
+    char out[64];
+    std::snprintf(out, sizeof out, "'%c' at (%.1f, %.1f) size %.1f", c, x, y, size);
+    return out;
+}
+
+// The glyphs the calls draw without effects and slant: one a character, 0.9 of the size apart.
+std::vector<std::string> glyphsOf(const std::vector<TextCall>& calls) {
+    std::vector<std::string> out;
+    for (const TextCall& call : calls)
+        for (size_t i = 0; i < call.text.size(); ++i)
+            out.push_back(glyphName(call.text[i], call.x + i * 0.9f * call.size, call.y,
+                                    static_cast<float>(call.size)));
+    return out;
+}
+
+// The glyph quads among the drawn quads (a font cell is 1/16 by 1/8 of the image; the
+// widgets' tiles are larger), named by the character of their cell.
+std::vector<std::string> glyphsDrawn(const std::vector<Quad>& quads) {
+    std::vector<std::string> out;
+    for (const Quad& q : quads) {
+        const float du = q[1].s - q[0].s, dv = q[3].t - q[0].t;
+        if (std::fabs(du - 0.0625f) > 1e-4f || std::fabs(dv - 0.125f) > 1e-4f) continue;
+        out.push_back(
+            glyphName(glyphOf(q), (q[0].x + q[1].x) / 2, (q[0].y + q[3].y) / 2, q[1].x - q[0].x));
+    }
+    return out;
+}
+
+struct ItemTextCase {
+    const char* name;
+    int kind;
+    float width, value;
+    int integer, textSize;
+    std::vector<TextCall> expected;
+};
+
+void PrintTo(const ItemTextCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DialogItemTexts : public DialogDraw, public ::testing::WithParamInterface<ItemTextCase> {};
+
+// Every item's box at (30, 100) in a dialog whose origin is (10, 20): its right edge lies at
+// 10 + 30 + width, the texts' line 15 above the box's bottom, at y 135.
+TEST_P(DialogItemTexts, CaptionAndValueInTheirPlaces) {
+    const ItemTextCase& c = GetParam();
+    TextLabel caption;
+    caption.slant = 0;
+    DialogItem::dialogLabel = &caption;
+    DialogItem::itemTextSize = c.textSize;
+    std::unique_ptr<DialogItem> item(createDialogItem(c.kind));
+    ASSERT_NE(item, nullptr);
+    if (c.kind == SliderKind)
+        item->setup("Caption", 7, 0, c.kind, 30, 100, c.width, 24, c.value, c.integer ? 1 : 0,
+                    c.integer ? 30.9f : 1, c.integer, 1);
+    else
+        item->setup("Caption", 7, 0, c.kind, 30, 100, c.width, 30, c.value, 0, 0, 0, 0);
+    const std::vector<Quad> quads = captureQuads([&] { item->draw(10, 20, 0); });
+    EXPECT_EQ(glyphsDrawn(quads), glyphsOf(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DialogItemTexts,
+    ::testing::Values(
+        // Slider: caption 75 pixels right of the box at size 10 (150 at 20), then the value
+        // 15 right of it.
+        ItemTextCase{"FloatSlider",
+                     SliderKind,
+                     140,
+                     0.25f,
+                     0,
+                     10,
+                     {{"Caption", 255, 135, 10}, {" 0.25", 195, 135, 10}}},
+        ItemTextCase{"IntegerSlider",
+                     SliderKind,
+                     140,
+                     12.7f,
+                     1,
+                     10,
+                     {{"Caption", 255, 135, 10}, {"   12", 195, 135, 10}}},
+        ItemTextCase{"SliderAtTwenty",
+                     SliderKind,
+                     140,
+                     0.5f,
+                     0,
+                     20,
+                     {{"Caption", 330, 135, 20}, {" 0.50", 195, 135, 20}}},
+        // Switch: its state 15 right of the box, the caption 70 right at size 10 (120 at 20).
+        ItemTextCase{
+            "SwitchOn", SwitchKind, 30, 1, 0, 10, {{"On", 85, 135, 10}, {"Caption", 140, 135, 10}}},
+        ItemTextCase{"SwitchOff",
+                     SwitchKind,
+                     30,
+                     0,
+                     0,
+                     10,
+                     {{"Off", 85, 135, 10}, {"Caption", 140, 135, 10}}},
+        ItemTextCase{"SwitchAtTwenty",
+                     SwitchKind,
+                     30,
+                     1,
+                     0,
+                     20,
+                     {{"On", 85, 135, 20}, {"Caption", 190, 135, 20}}},
+        // Button and title bar: the caption 15 right of the box.
+        ItemTextCase{"Button", ButtonKind, 30, 0, 0, 20, {{"Caption", 85, 135, 20}}},
+        ItemTextCase{"TitleBar", TitleBarKind, 200, 0, 0, 10, {{"Caption", 255, 135, 10}}}),
+    [](const ::testing::TestParamInfo<ItemTextCase>& info) { return info.param.name; });
 
 } // namespace

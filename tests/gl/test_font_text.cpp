@@ -135,6 +135,29 @@ TEST_F(FontTextTest, TiltTurnsEveryGlyphTheSameWayAndKeepsItsCentre) {
     }
 }
 
+TEST_F(FontTextTest, DriftMovesTheLineAndTiltTurnsTheGlyphByTheirShares) {
+    // Oscillators 1 to 4 at sin(100 x phase) = 0.5, -0.5, 0.5, -0.5: a fifth of the size
+    // times those for the tilt, half the size times them for the drift.
+    constexpr float Sixth = 3.14159265f / 6;
+    bank.phase[1] = Sixth / 100;
+    bank.phase[2] = -Sixth / 100;
+    bank.phase[3] = Sixth / 100;
+    bank.phase[4] = -Sixth / 100;
+    TextLabel label;
+    label.tiltOn = 1;
+    label.driftOn = 1;
+    label.slant = 0;
+    const std::vector<Quad> quads = capture(label, "A", 100, 100, 20);
+    ASSERT_EQ(quads.size(), 1u);
+    ASSERT_EQ(quads[0].size(), 4u);
+    // Drift (5, -5) puts the glyph's centre at (105, 95); tilt a = 2, b = -2 on a
+    // 20 x 40 glyph.
+    expectVertex(quads[0][0], 97, 77, 0.0625f, 0.625f);
+    expectVertex(quads[0][1], 113, 73, 0.125f, 0.625f);
+    expectVertex(quads[0][2], 117, 117, 0.125f, 0.75f);
+    expectVertex(quads[0][3], 93, 113, 0.0625f, 0.75f);
+}
+
 TEST_F(FontTextTest, WaveKeepsEveryGlyphBetweenThreeEighthsAndNineEighthsWide) {
     TextLabel label;
     label.waveOn = 1;

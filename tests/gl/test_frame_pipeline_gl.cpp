@@ -1,6 +1,7 @@
 // The frame on real GL: the picture buffer keeps what a frame drew (trails), the trail fade
 // and the two-frame clear act on real pixels, the swarm's destination-alpha blend shows in
-// the picture, reshape, the error poll, the exit fade and the capture states.
+// the picture, reshape, the error poll, the exit fade, the capture states, the random
+// screen-clear flip and what a pause holds still.
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -337,4 +338,50 @@ TEST_F(FrameGl, SecondExitPressEndsOnTheNextFrame) {
     runFrame();
     EXPECT_EQ(testPlatform.exitCode, 0);
     leaveTempFolder();
+}
+
+// Frames 0.1 s apart make 10 x delta 1, so every 2-second check of the flip draws below it
+// and asks for trails; the flip still switches the clear off at most once in 20 s.
+TEST_F(FrameGl, RandomScreenClearFlipsAtMostOnceInTwentySeconds) {
+    stepIndex = 0;
+    stepEnd = 1000; // the sequencer stays on this step
+    prefs.randomScreenClear = 1;
+    prefs.screenClear = 1;
+    std::vector<float> offAt;
+    for (int ms = 100; ms <= 45000; ms += 100) {
+        testPlatform.millis = ms;
+        runFrame();
+        if (prefs.screenClear == 0) {
+            offAt.push_back(frameClock.now);
+            prefs.screenClear = 1; // the user turns it back on at once
+        }
+    }
+    ASSERT_EQ(offAt.size(), 2u);
+    // The first check past 20 s acts, then none until 20 s after it; checks are 2 s apart.
+    EXPECT_GT(offAt[0], 20.0f);
+    EXPECT_LE(offAt[0], 22.2f);
+    EXPECT_GT(offAt[1] - offAt[0], 20.0f);
+    EXPECT_LE(offAt[1] - offAt[0], 22.2f);
+}
+
+// A pause holds the camera's wander; the orbit and the text effects go on.
+TEST_F(FrameGl, PauseHoldsTheWanderBankButNotTheOrbitAndTextBanks) {
+    stepIndex = 0;
+    stepEnd = 1000;
+    wanderBank.init(6);
+    orbitBank.init(3);
+    textBank.init(8);
+    for (const int paused : {1, 0}) {
+        SCOPED_TRACE(paused);
+        prefs.paused = paused;
+        const float wander = wanderBank.phase[0], orbit = orbitBank.phase[0],
+                    text = textBank.phase[0];
+        for (int f = 0; f < 5; ++f) {
+            testPlatform.millis += 50;
+            runFrame();
+        }
+        EXPECT_EQ(wanderBank.phase[0] == wander, paused == 1);
+        EXPECT_NE(orbitBank.phase[0], orbit);
+        EXPECT_NE(textBank.phase[0], text);
+    }
 }

@@ -225,6 +225,43 @@ TEST_F(SwarmGl, ObjectSizeScalesTheSwarmAboutTheCentre) {
     EXPECT_EQ(OffscreenGl::pixel(128, edge + 3).r, 0);
 }
 
+TEST_F(SwarmGl, WideScreenSpreadsXAndColoursKeepTheirFloor) {
+    // A screen twice as wide as high, every signal a quarter or three quarters of the way
+    // up its range (sin at -0.5 or 0.5), where the read-outs' constants show.
+    constexpr float PhaseQuarter = -Pi / 60, PhaseThreeQuarters = Pi / 60;
+    screen.width = 512;
+    screen.height = 256;
+    glMatrixMode(GL_PROJECTION);
+    glOrtho(-8, 8, -8, 8, -2, 2);
+    glMatrixMode(GL_MODELVIEW);
+    field.placeBank.phase[0] = PhaseThreeQuarters;
+    field.placeBank.phase[1] = PhaseThreeQuarters;
+    field.placeBank.phase[2] = PhaseThreeQuarters;
+    field.shapeBank.phase[0] = PhaseQuarter;
+    field.shapeBank.phase[1] = PhaseQuarter;
+    field.shapeBank.phase[2] = PhaseTop;
+    for (int k = 0; k < 3; ++k)
+        field.colorBank.phase[k] = PhaseQuarter;
+    prefs.imageCount = 1;
+    prefs.objectSize = 1;
+    prefs.colorRed = prefs.colorGreen = prefs.colorBlue = 1;
+    const std::vector<Quad> quads = captureQuads([this] { field.draw(); });
+    ASSERT_EQ(quads.size(), 1u);
+    const Quad& q = quads[0];
+    // x = 0.5 times the aspect 2, y = 0.5; the ortho view puts world 0 at pixel 128, 16 a side.
+    EXPECT_NEAR((q[0].x + q[2].x) / 2, 128 + 1.0f * 16, 0.05f);
+    EXPECT_NEAR((q[0].y + q[2].y) / 2, 128 + 0.5f * 16, 0.05f);
+    // Half-sizes 0.25 of 3, less 0.02: 0.73 units a side.
+    EXPECT_NEAR(q[2].x - q[0].x, 2 * 0.73f * 16, 0.05f);
+    EXPECT_NEAR(q[2].y - q[0].y, 2 * 0.73f * 16, 0.05f);
+    // Colours a quarter of the way from 0.1 to 1.0: 0.325.
+    for (const Vertex& v : q) {
+        EXPECT_NEAR(v.r, 0.325f, 0.002f);
+        EXPECT_NEAR(v.g, 0.325f, 0.002f);
+        EXPECT_NEAR(v.b, 0.325f, 0.002f);
+    }
+}
+
 TEST_F(SwarmGl, FirstDrawStartsTheMusicOnce) {
     field.musicStarted = 0;
     field.draw();

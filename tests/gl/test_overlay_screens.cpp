@@ -20,12 +20,6 @@ struct Line {
     std::string text;
 };
 
-char decode(const Quad& q) {
-    const int column = static_cast<int>(std::lround(q[0].s / 0.0625f));
-    const int row = static_cast<int>(std::lround((0.875f - q[0].t) / 0.125f));
-    return static_cast<char>(row * 16 + column + 32);
-}
-
 // Glyphs that follow on one baseline, one pen step apart, make one line.
 std::vector<Line> lines(const std::vector<Quad>& quads) {
     std::vector<Line> out;
@@ -36,7 +30,7 @@ std::vector<Line> lines(const std::vector<Quad>& quads) {
         if (out.empty() || std::fabs(out.back().y - y) > 0.01f || x < lastX) {
             out.push_back({x, y, q[0].r, q[0].g, q[0].b, ""});
         }
-        out.back().text += decode(q);
+        out.back().text += glyphOf(q);
         lastX = x;
     }
     return out;
@@ -86,11 +80,44 @@ TEST_F(ScreensTest, HelpScreenLinesStepDownFifteenPixelsWithAGapBeforeTheSecondS
         EXPECT_EQ(got[n].r + got[n].g + got[n].b, 3.0f) << "white";
     }
     EXPECT_FLOAT_EQ(got[1].y - got[31].y, 455);
-    EXPECT_EQ(got[1].text, "Special Controls for this (32 bitcolor!!!) simulation:");
-    EXPECT_EQ(got[10].text, "             \\  Replay Intro");
-    EXPECT_EQ(got[12].text, "`/<RightButton> Toggle Current Popup Menu");
-    EXPECT_EQ(got[21].text, "             r  Reset/Randomize all parameters              ");
-    EXPECT_EQ(got[31].text, "   <?> to return");
+    // Every body line as it reads; 29 and 30 are the maker's own credit and site lines.
+    const char* const body[31] = {
+        "Special Controls for this (32 bitcolor!!!) simulation:",
+        " <PageUp/Down>  Adjust Main Speed",
+        "            []  Adjust Size",
+        "      shift <>  Adjust Tesselation: # of Images",
+        "             i  Images: Cycle Textures",
+        "<F1/F2><F3/F4>  Adjust Texture X/Y Magnification",
+        "           b/B  BlendFunc0/1: Cycle Blend Modes",
+        "    <Home/End>  Adjust Lightmap Noise Level",
+        "             x  eXplode Screen Splinter Toggle (try with Hyper<Space>!)",
+        "             \\  Replay Intro",
+        "Standard Controls in most apps (where applicable):",
+        "`/<RightButton> Toggle Current Popup Menu",
+        "     <F11/F12>  Adjust Screen Fade Effect (0-1)",
+        "  unshifted <>  Adjust Camera Magnification/FOV",
+        "    shift   {}  Adjust Closeness-In/Out (Camera Z)",
+        "             c  Clock: Toggle Frame-Per-Seconds",
+        "             f  FullScreen/Window Toggle",
+        "             l  Letterbox: Adjust Size 0-6",
+        "             p  Pause: Toggle On/Off",
+        "    <ESC> or q  EXIT after fade, hit twice for quick exit",
+        "             r  Reset/Randomize all parameters              ",
+        "             t  Textures:  Toggle On-Off",
+        "       shift U  User mode: Toggle User vs. Computer Control",
+        "             v  ViewCam: Cycle Control: Auto/Manual/Hold/Auto-Centered",
+        "             w  Wireframe/Points/Polygon Mode Cycle",
+        "     shift   !  Save Preferences",
+        "     shift   @  Load Preferences",
+        "   -------------------------------------------------------- ",
+        nullptr,
+        nullptr,
+        "   <?> to return",
+    };
+    for (int n = 1; n <= 31; ++n) {
+        if (!body[n - 1]) continue;
+        EXPECT_EQ(got[n].text, body[n - 1]) << n;
+    }
     EXPECT_NE(got[29].text.find("Vellumora"), std::string::npos);
     EXPECT_NE(got[30].text.find("README"), std::string::npos);
 }
@@ -140,8 +167,14 @@ TEST_F(ScreensTest, BasicsScreenPlacesItsColouredLinesUnderTheTitle) {
         {1, 10, 48, true, "Basics:  (32 bit color please!)"},
         {2, 30, 64, false, "Prismfair - Free Style"},
         {3, 10, 110, true, "Controls:"},
+        {4, 30, 126, false, "<PageUp/Down> - Adjust Main Speed"},
+        {5, 30, 142, false, "           [] - Adjust Size"},
+        {6, 30, 158, false, "     shift <> - Adjust Tesselation: # of Images"},
+        {7, 30, 174, false, "            i - Image Options: Textures"},
+        {8, 30, 190, false, "            x - eXplode Screen Splinter: Toggle Effect"},
         {9, 30, 206, false, "            \\ - Replay Intro"},
         {10, 10, 252, true, "Misc:"},
+        {11, 30, 268, false, "Select Popups or 'P' to pause"},
         {12, 30, 284, false, "Press '?' for more info on keyboard controls, and read info.txt"},
     };
     for (const auto& e : expected) {

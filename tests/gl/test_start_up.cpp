@@ -1,5 +1,6 @@
 // Start-up: the fixed GL state, the log lines in order, the wiring of the context and
-// the links, the banks and the random draws, the labels and the lightmap quad.
+// the links, the banks and the random draws, the labels and the lightmap quad, and which
+// image file each image slot shows.
 #include <GL/gl.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "dialogs/dialog_item.h"
+#include "support/bmp_files.h"
 #include "support/gl_context.h"
 #include "support/wired_world.h"
 #include "text/app_log.h"
@@ -35,8 +37,11 @@ class StartUp : public GlTest {
         previous_ = fs::current_path();
         fs::current_path(folder_);
         resetLogForTest();
+        placeDataFiles();
         startUp();
     }
+    // The folder is empty unless a test's fixture puts data files there first.
+    virtual void placeDataFiles() {}
     void TearDown() override {
         fs::current_path(previous_);
         fs::remove_all(folder_);
@@ -219,4 +224,46 @@ TEST_F(StartUp, ImageSlotsFourToSixShareTheirSourceTextures) {
     EXPECT_EQ(imageTextures[4].name, sunTexture.name);
     EXPECT_EQ(imageTextures[5].name, softTexture.name);
     EXPECT_EQ(imageTextures[6].name, smokeTexture.name);
+}
+
+// Each image file in one colour of its own: every slot shows the file its option names.
+struct SlotFile {
+    int slot;
+    const char* fileName;
+    Bgr colour;
+};
+const SlotFile slotFiles[] = {
+    {0, "external.bmp", {10, 20, 30}},        {1, "metalplate128.bmp", {40, 50, 60}},
+    {2, "brasstarnish128.bmp", {70, 80, 90}}, {3, "cloudbw2128.bmp", {100, 110, 120}},
+    {4, "sun_128.bmp", {130, 140, 150}},      {7, "lava128.bmp", {160, 170, 180}},
+    {8, "water128.bmp", {190, 200, 210}},     {9, "nuclear128.bmp", {220, 230, 240}},
+    {10, "bump_128.bmp", {250, 5, 15}},
+};
+
+class StartUpWithImages : public StartUp {
+  protected:
+    void placeDataFiles() override {
+        BmpShape shape;
+        shape.width = shape.height = 4;
+        for (const SlotFile& f : slotFiles) {
+            const std::vector<uint8_t> bytes = makeBmp(shape, std::vector<Bgr>(16, f.colour));
+            std::ofstream(f.fileName, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+        }
+    }
+};
+
+TEST_F(StartUpWithImages, EachImageSlotShowsItsFile) {
+    for (const SlotFile& f : slotFiles) {
+        SCOPED_TRACE(f.fileName);
+        ASSERT_NE(imageTextures[f.slot].name, 0u);
+        glBindTexture(GL_TEXTURE_2D, imageTextures[f.slot].name);
+        unsigned char rgb[4 * 4 * 4] = {};
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgb);
+        EXPECT_EQ(rgb[0], f.colour.r);
+        EXPECT_EQ(rgb[1], f.colour.g);
+        EXPECT_EQ(rgb[2], f.colour.b);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
 }

@@ -1,9 +1,11 @@
 // The application log: one line per entry in "app.log" and on standard output, a fresh file
-// for each run, long messages cut to the line buffer, and a folder it cannot write.
+// for each run, long messages cut to the line buffer, a log it cannot open, and the entries
+// after a failed first open, which keep what the file held.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -24,6 +26,8 @@ class AppLog : public ::testing::Test {
     void TearDown() override {
         ASSERT_EQ(chdir(previous), 0);
         resetLogForTest();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
     }
     static std::string file() {
         std::ifstream f("app.log");
@@ -70,4 +74,17 @@ TEST_F(AppLog, UnwritableLogStillEchoesAndReturnsOne) {
     EXPECT_EQ(logLine("No Prefs found."), 1);
     EXPECT_EQ(logLine("Init Pref..."), 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "No Prefs found.\nInit Pref...\n");
+}
+
+TEST_F(AppLog, AfterAFailedFirstOpenLaterEntriesAppend) {
+    ASSERT_EQ(mkdir("app.log", 0755), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(logLine("No Prefs found."), 1);
+    // The obstacle goes and an earlier run's log takes its place.
+    ASSERT_EQ(rmdir("app.log"), 0);
+    std::ofstream("app.log") << "earlier run\n";
+    EXPECT_EQ(logLine("Init Pref..."), 0);
+    EXPECT_EQ(logLine("Init Once..."), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(file(), "earlier run\nInit Pref...\nInit Once...\n");
 }

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "dialog_fixture.h"
+#include "sound/sound_system.h"
+#include "test_sound_support.h"
 
 namespace {
 
@@ -292,6 +294,68 @@ TEST_F(DialogActions, SoundSwitchesAndTheCricketLimit) {
     frameClock.now = 10.6f;
     act(8, 71, 0.7f);
     EXPECT_EQ(lastCricketTime, 10.6f);
+}
+
+// The commands that end the popup close it as the toggle key does: the fade-out starts and
+// the camera gets back the mode it had when the popup opened.
+TEST_F(DialogActions, CloseBoxResetAndReplayIntroCloseThePopup) {
+    const struct {
+        const char* item;
+        int dialog, id;
+    } cases[] = {
+        {"main menu's close box", 1, 93}, {"Reset/Randomize", 5, 98}, {"Replay Intro", 1, 300}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        buildDialog(c.dialog, 1);
+        dialogsOpen = 1;
+        dialogManager.openTarget = 1;
+        dialogManager.savedCameraMode = 3;
+        prefs.cameraMode = 2;
+        act(c.dialog, c.id, 0);
+        EXPECT_EQ(dialogsOpen, 0);
+        EXPECT_EQ(dialogManager.openTarget, 0.0f);
+        EXPECT_EQ(prefs.cameraMode, 3u);
+    }
+}
+
+// A tone of 0.8 s and the endlessly looping song, cut a quarter of a second in by
+// "Replay Intro": the mix holds one short stretch of sound.
+TEST_F(DialogActions, ReplayIntroStopsTheSoundsAndTheSong) {
+    using namespace soundtest;
+    SOUND_IN_FRESH_PROCESS([this] {
+        Checks c;
+        {
+            WaveCapture cap;
+            c.expect(writeTone(cap.file("tone.wav"), 0.8), "tone written");
+            c.expect(writeLoopingXm(cap.file("loop.xm")), "module written");
+            c.expect(soundSystem.init() == 0, "init");
+            soundSystem.use3D = 0;
+            soundSystem.music = soundSystem.loadSong(cap.file("loop.xm").c_str());
+            soundSystem.playSong(soundSystem.music);
+            soundSystem.playByName(cap.file("tone.wav").c_str());
+            const auto frames = [](double seconds) {
+                for (double t = 0; t < seconds; t += 0.05) {
+                    soundSystem.updateListener();
+                    sleepSeconds(0.05);
+                }
+            };
+            frames(0.25);
+            act(1, 300, 0);
+            frames(0.6);
+            soundSystem.freeSong(soundSystem.music);
+            soundSystem.release();
+            Mix mix;
+            readMix(cap.wav(), mix);
+            const auto found = bursts(mix);
+            c.expect(found.size() == 1, "one sound, found " + std::to_string(found.size()));
+            if (!found.empty())
+                c.expect(found[0].end - found[0].start < 0.6,
+                         "cut short, lasted " + std::to_string(found[0].end - found[0].start));
+        }
+        // The fresh process ends without the fixture's tear-down: leave no folder behind.
+        TearDown();
+        return c;
+    });
 }
 
 TEST_F(DialogActions, PauseFollowsTheSwitch) {

@@ -513,9 +513,17 @@ std::vector<KeyCase> keyCases() {
                     i(prefs.paused) + " clear " + f(screen.clearCount) + " fov " + f(camera.fov);
          },
          "2 camera 1 paused 0 clear 1 fov 70", "Could NOT Load Prefs"},
-        {"reset", [] { prefs.rotateSpeed = 5; }, 'r', false, 0,
-         [] { return f(prefs.rotateSpeed) + " clear " + f(screen.clearCount); }, "1 clear 1",
-         "Reset w/o Prefs"},
+        {"reset",
+         [] {
+             prefs.rotateSpeed = 5;
+             screen.farZ = 20;
+         },
+         'r', false, 0,
+         [] {
+             return f(prefs.rotateSpeed) + " clear " + f(screen.clearCount) + " far " +
+                    f(screen.farZ);
+         },
+         "1 clear 1 far 7", "Reset w/o Prefs"},
         {"reset with the popup open",
          [] {
              dialogsOpen = 1;

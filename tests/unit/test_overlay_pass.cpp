@@ -1,5 +1,5 @@
 // The overlay pass's text: the diagnostic lines, the colour-depth warning, which capture
-// states draw the status line, and the OpenGL error line beside it.
+// states draw the status line, the OpenGL error line beside it, and the sliding title.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,6 +7,7 @@
 #include "app/shell.h"
 #include "app/singletons.h"
 #include "core/platform.h"
+#include "support/font_probe.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ class OverlayPassTest : public ::testing::Test {
         screen = Screen{};
         screen.width = 1000;
         screen.height = 500;
-        textWiring = TextWiring{&fontTexture, &frameClock, &textBank, &screen};
+        textWiring = TextWiring{&probe.font, &frameClock, &textBank, &screen};
         statusLabel.reset();
         errorLabel.reset();
         std::snprintf(statusLabel.text, sizeof(statusLabel.text), "%s", Unchanged);
@@ -38,13 +39,14 @@ class OverlayPassTest : public ::testing::Test {
         textWiring = TextWiring{};
     }
 
-    // Whether the pass drew a shown label: with a letterbox, drawing requests a clear.
+    // Whether the pass drew a shown label.
     bool passDrewALabel() {
-        screen.letterboxSize = 1;
-        screen.clearCount = 0;
+        probe.arm();
         overlayPass();
-        return screen.clearCount == 1;
+        return probe.drawn();
     }
+
+    FontProbe probe;
 };
 
 TEST_F(OverlayPassTest, DiagnosticLinesShowTheirValues) {
@@ -104,6 +106,30 @@ TEST_F(OverlayPassTest, OpenGlErrorsShowOnTheStatusRow) {
     frameClock.now = 33.0f;
     overlayPass();
     EXPECT_FALSE(passDrewALabel()) << "the error line goes after three seconds";
+}
+
+// The title slides down the middle of the window on the wall clock: at the top edge at 16 s,
+// a fifth of the height up at 20 s, the bottom edge at 21 s; from 25 s on it is gone. drawText
+// remembers where it drew.
+TEST_F(OverlayPassTest, SlidingTitleFollowsTheWallClockUntilTwentyFiveSeconds) {
+    const struct {
+        float rawSeconds;
+        bool drawn;
+        float y; // window 1000 x 500
+    } cases[] = {{10, true, 1100}, {16, true, 500},     {20, true, 100}, {20.5f, true, 50},
+                 {21, true, 0},    {24.9f, true, -390}, {25, false, 0},  {26, false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rawSeconds);
+        frameClock.rawSeconds = c.rawSeconds;
+        titleLabel.position[0] = titleLabel.position[1] = -1;
+        titleLabel.textSize = -1;
+        overlayPass();
+        EXPECT_EQ(titleLabel.textSize == 40, c.drawn);
+        if (!c.drawn) continue;
+        EXPECT_FLOAT_EQ(titleLabel.position[0], 500);
+        EXPECT_NEAR(titleLabel.position[1], c.y, 0.01f);
+        EXPECT_STREQ(titleLabel.text, "Vellumora");
+    }
 }
 
 } // namespace

@@ -329,6 +329,35 @@ TEST_F(AutomaticChanges, ASkipWaitsForTheFrameAfterALightmapChange) {
     EXPECT_EQ(captureState, CaptureRequested);
 }
 
+// For every k = random(18), a seed whose first draw gives it: the overlay k names (film
+// noise, TV line noise, Z pixel noise, X grating, Y grating, both gratings; none for 0 and
+// 7..17), then the x and the y magnification from the next two draws, cubed, times 10, plus 0.1.
+TEST_F(AutomaticChanges, LightmapChangeTakesItsOverlayAndMagnificationsFromThreeDraws) {
+    prefs.randomSplinter = 0;
+    prefs.randomSkip = 0;
+    const int overlayForK[18] = {0, 1, 2, 4, 16, 32, 48, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int k = 0; k < 18; ++k) {
+        SCOPED_TRACE(k);
+        uint32_t seed = 0;
+        for (uint32_t s = 1; s < 200000 && seed == 0; ++s) {
+            seedRandom(s);
+            if (static_cast<int>(random(18)) == k) seed = s;
+        }
+        ASSERT_NE(seed, 0u);
+        seedRandom(seed);
+        random(18);
+        const double x = random(1), y = random(1);
+        lastLightmapChange = 0;
+        prefs.lightmapFlags = 8;
+        seedRandom(seed);
+        frame(100, 1.0f);
+        EXPECT_EQ(lastLightmapChange, 100);
+        EXPECT_EQ(prefs.lightmapFlags, overlayForK[k]);
+        EXPECT_FLOAT_EQ(prefs.lightmapMagX, static_cast<float>(x * x * x * 10 + 0.1));
+        EXPECT_FLOAT_EQ(prefs.lightmapMagY, static_cast<float>(y * y * y * 10 + 0.1));
+    }
+}
+
 TEST_F(AutomaticChanges, SwitchedOffChangesDrawNothing) {
     prefs.randomSplinter = 0;
     prefs.randomSkip = 0;

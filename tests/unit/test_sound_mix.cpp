@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -153,6 +154,76 @@ TEST(SoundMix, SoundsOffRefusesPlaysAndKeepsTheMixSilent) {
             c.expect(readMix(cap.wav(), mix) && mix.seconds() > 0.2, "mix written");
             c.expect(mix.level(0, mix.seconds()) < silentLevel,
                      "mix silent, level " + str(mix.level(0, mix.seconds())));
+        }
+        return c;
+    });
+}
+
+// Every way the user has of silencing the program cuts what is playing: a 0.8 s tone (or the
+// endlessly looping song) stopped a quarter of a second in leaves a short stretch in the mix.
+TEST(SoundMix, SwitchesAndStopsCutWhatIsPlaying) {
+    SOUND_IN_FRESH_PROCESS([] {
+        Checks c;
+        {
+            WaveCapture cap;
+            const std::string tone = cap.file("tone.wav");
+            c.expect(writeTone(tone, 0.8), "tone written");
+            c.expect(writeLoopingXm(cap.file("loop.xm")), "module written");
+            wireWorld();
+            wireDialogs();
+            SoundSystem& sound = soundSystem;
+            c.expect(sound.init() == 0, "init");
+            sound.use3D = 0;
+            // The "Sounds" dialog's switches, as the manager runs them.
+            const auto soundsDialog = [](int id, float v) {
+                if (dialogManager.dialogId != 8) buildDialog(8, 1);
+                dialogManager.activatedId = id;
+                dialogManager.activatedValue = v;
+                dialogAction();
+            };
+            const auto frames = [&sound](double seconds) {
+                for (double t = 0; t < seconds; t += 0.05) {
+                    sound.updateListener();
+                    sleepSeconds(0.05);
+                }
+            };
+            const auto playTone = [&] { sound.playByName(tone.c_str()); };
+            const auto nothing = [] {};
+            const struct {
+                const char* way;
+                std::function<void()> start, stop, after;
+            } ways[] = {
+                {"Sounds switched off", playTone, [&] { soundsDialog(70, 0); },
+                 [&] { soundsDialog(70, 1); }},
+                {"stopAll", playTone, [&] { sound.stopAll(); }, nothing},
+                {"master volume 0", playTone, [&] { sound.setMasterVolume(0); },
+                 [&] { sound.setMasterVolume(1); }},
+                {"Music switched off",
+                 [&] {
+                     sound.music = sound.loadSong(cap.file("loop.xm").c_str());
+                     sound.playSong(sound.music);
+                 },
+                 [&] { soundsDialog(702, 0); }, nothing},
+            };
+            for (const auto& w : ways) {
+                w.start();
+                frames(0.25);
+                w.stop();
+                // Long enough for the tone to have ended by itself.
+                frames(0.6);
+                w.after();
+            }
+            sound.freeSong(sound.music);
+            sound.release();
+
+            Mix mix;
+            readMix(cap.wav(), mix);
+            const auto found = bursts(mix);
+            c.expect(found.size() == 4, "four sounds, found " + str(found.size()));
+            for (size_t i = 0; i < found.size() && i < 4; ++i)
+                c.expect(found[i].end - found[i].start < 0.6,
+                         std::string(ways[i].way) + " cuts it short, it lasted " +
+                             str(found[i].end - found[i].start));
         }
         return c;
     });

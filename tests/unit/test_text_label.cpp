@@ -8,6 +8,7 @@
 #include "app/shell.h"
 #include "app/singletons.h"
 #include "core/platform.h"
+#include "support/font_probe.h"
 
 namespace {
 
@@ -18,18 +19,19 @@ class TextLabelTest : public ::testing::Test {
         useTestPlatform();
         frameClock = FrameClock{};
         screen = Screen{};
-        textWiring = TextWiring{&fontTexture, &frameClock, &textBank, &screen};
+        textWiring = TextWiring{&probe.font, &frameClock, &textBank, &screen};
     }
     void TearDown() override { textWiring = TextWiring{}; }
 
-    // Whether drawIfShown drew on this frame: with a letterbox, drawing requests a clear.
+    // Whether drawIfShown drew on this frame.
     bool drawnAt(TextLabel& label, float now) {
         frameClock.now = now;
-        screen.letterboxSize = 1;
-        screen.clearCount = 0;
+        probe.arm();
         label.drawIfShown();
-        return screen.clearCount == 1;
+        return probe.drawn();
     }
+
+    FontProbe probe;
 };
 
 TEST_F(TextLabelTest, ShownForThreeSecondsUpToButNotIncludingTheEnd) {
@@ -59,15 +61,25 @@ TEST_F(TextLabelTest, NewTextRestartsTheTimeAndResetHides) {
     EXPECT_STREQ(label.text, "Continue") << "reset keeps the text";
 }
 
-TEST_F(TextLabelTest, WithoutLetterboxADrawnLabelLeavesTheClearAlone) {
-    TextLabel label;
-    frameClock.now = 1.0f;
-    label.setText("Pause");
-    screen.letterboxSize = 0;
-    screen.clearCount = 0;
-    label.drawIfShown();
-    EXPECT_EQ(screen.clearCount, 0.0f);
-    EXPECT_NE(label.shownUntil, 0.0f);
+// The frame draws its labels with the letterbox set back to 0, so only a label drawn inside
+// a letterboxed picture area asks for the black clear.
+TEST_F(TextLabelTest, OnlyADrawnLabelUnderALetterboxRequestsAClear) {
+    const struct {
+        int letterboxSize;
+        float now;
+        float clearCount;
+    } cases[] = {{0, 1.0f, 0}, {2, 1.0f, 1}, {2, 5.0f, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.letterboxSize);
+        TextLabel label;
+        frameClock.now = 0.5f;
+        label.setText("Pause");
+        screen.letterboxSize = c.letterboxSize;
+        screen.clearCount = 0;
+        frameClock.now = c.now;
+        label.drawIfShown();
+        EXPECT_EQ(screen.clearCount, c.clearCount) << c.now;
+    }
 }
 
 TEST_F(TextLabelTest, SettersFormatAndNeverOverflow) {
