@@ -13,6 +13,9 @@ struct FilePlaces {
     std::string configDir; // holds the settings file
     std::string stateDir;  // holds the log
     int dataSource = DataWorkFolder;
+    // False when neither HOME nor the XDG variable names a folder: nothing is written then.
+    bool configFound = true;
+    bool stateFound = true;
     // False for a hosted run: the settings are read, never written.
     bool settingsWritable = true;
 };
