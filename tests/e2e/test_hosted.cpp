@@ -97,10 +97,10 @@ void expectClosingLines(const ProgramRun& run) {
     const std::vector<std::string> lines = run.logLines();
     const std::vector<std::string> closing = {"", "Shutting down...", "Destroying window...", "Fin",
                                               ""};
-    ASSERT_GE(lines.size(), closing.size() - 1) << run.log();
-    // getline drops the empty line after the last line end.
-    std::vector<std::string> tail(lines.end() - 4, lines.end());
-    EXPECT_EQ(tail, std::vector<std::string>(closing.begin(), closing.end() - 1)) << run.log();
+    ASSERT_GE(lines.size(), closing.size()) << run.log();
+    const std::vector<std::string> tail(lines.end() - static_cast<long>(closing.size()),
+                                        lines.end());
+    EXPECT_EQ(tail, closing) << run.log();
 }
 
 // Sends the signal and returns the seconds until the process was gone (-1 if it stayed).
