@@ -3,13 +3,17 @@
 // counted by the benchmarks' preloaded counter) at a fraction of the uncapped CPU time.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "core/prefs.h"
 #include "support/program_run.h"
 
 namespace {
@@ -162,3 +166,89 @@ TEST(FramePacing, MaxFps30HoldsThirtyFramesASecondAtAFractionOfTheCpu) {
 }
 
 } // namespace
+
+// ---- Overrides and where files go.
+namespace {
+Prefs decoded(const std::vector<uint8_t>& bytes) {
+    Prefs p{};
+    prefsFromBytes(p, bytes.data(), static_cast<int>(bytes.size()));
+    return p;
+}
+} // namespace
+
+// The look options hold for the run; "!" saves the look the user had, not the options'.
+TEST(CommandLine, OverridesShowButAreNotSaved) {
+    RunOptions o;
+    Prefs stored{};
+    stored.applyDefaults();
+    stored.fullScreen = 0;
+    stored.windowWidth = 500;
+    stored.windowHeight = 400;
+    stored.imageCount = 20;
+    stored.letterbox = 1;
+    unsigned char bytes[Prefs::FileSize];
+    prefsToBytes(stored, bytes);
+    o.prefs.assign(bytes, bytes + Prefs::FileSize);
+    o.writePrefs = true;
+    o.args = {"--count", "3", "--letterbox", "5", "--fps", "--fullscreen"};
+    ProgramRun run(o);
+    ASSERT_TRUE(run.start());
+    ASSERT_FALSE(run.waitForWindow().empty()) << run.stdoutText();
+    // Full screen for this run, as asked.
+    int w = 0, h = 0;
+    for (int i = 0; i < 100 && (!run.windowSize(w, h) || w != 1280); ++i)
+        ProgramRun::pause(0.1);
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 720);
+    const std::vector<uint8_t> saved = run.saveSettings(45);
+    ASSERT_EQ(saved.size(), static_cast<size_t>(Prefs::FileSize)) << run.stdoutText();
+    const Prefs p = decoded(saved);
+    EXPECT_EQ(p.imageCount, 20);
+    EXPECT_EQ(p.letterbox, 1);
+    EXPECT_EQ(p.fpsClock, 0);
+    EXPECT_EQ(p.fullScreen, 0);
+    EXPECT_EQ(p.windowWidth, 500);
+    EXPECT_EQ(p.windowHeight, 400);
+    EXPECT_EQ(run.quitAtOnce(15), 0);
+}
+
+// Started from an empty folder, it reads the data beside the executable and keeps its
+// settings and log in the XDG folders, writing nothing where it was started.
+TEST(CommandLine, StartedElsewhereUsesTheExecutablesDataAndTheXdgFolders) {
+    char pattern[] = "/tmp/vellumora-xdg-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string xdg = pattern;
+    RunOptions o;
+    o.startedElsewhere = true;
+    o.env = {"XDG_CONFIG_HOME=" + xdg + "/config", "XDG_STATE_HOME=" + xdg + "/state",
+             "HOME=" + xdg + "/home"};
+    o.args = {"--window"};
+    ProgramRun run(o);
+    ASSERT_TRUE(run.start());
+    ASSERT_FALSE(run.waitForWindow().empty()) << run.stdoutText();
+    const std::string log = xdg + "/state/vellumora/app.log";
+    const std::string prefs = xdg + "/config/vellumora/Vellumora.pref";
+    // "!" once the intro is over; it must land in the config folder.
+    bool saved = false;
+    for (int i = 0; i < 90 && !saved && run.running(); ++i) {
+        run.typeText("!");
+        ProgramRun::pause(0.5);
+        saved = readFileBytes(prefs).size() == static_cast<size_t>(Prefs::FileSize);
+    }
+    EXPECT_TRUE(saved) << run.stdoutText();
+    // The swarm shows: its textures came from the executable's folder.
+    const Picture shot = run.screenshot();
+    EXPECT_GT(shot.spread(0, StatusStrip, 450, 450), 3.0);
+    EXPECT_EQ(run.quitAtOnce(15), 0) << run.stdoutText();
+    const std::vector<uint8_t> logBytes = readFileBytes(log);
+    const std::string logText(logBytes.begin(), logBytes.end());
+    EXPECT_NE(logText.find("Ready..."), std::string::npos) << logText;
+    EXPECT_NE(logText.find("Fin"), std::string::npos) << logText;
+    // Nothing in the folder it was started in.
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(run.folder()))
+        left.push_back(e.path().filename().string());
+    EXPECT_TRUE(left.empty()) << left.front();
+    std::error_code ec;
+    std::filesystem::remove_all(xdg, ec);
+}

@@ -185,7 +185,7 @@ bool ProgramRun::startServer() {
     if (!mkdtemp(tmpl)) return false;
     folder_ = tmpl;
     const fs::path runDir = VELLUMORA_RUN_DIR;
-    if (options_.withData) {
+    if (options_.withData && !options_.startedElsewhere) {
         for (const auto& e : fs::directory_iterator(runDir)) {
             const std::string name = e.path().filename().string();
             if (name == "vellumora" || name == "app.log" || name == "Vellumora.pref") continue;
@@ -203,7 +203,7 @@ bool ProgramRun::startServer() {
                    static_cast<std::streamsize>(options_.prefs.size()));
     }
     exePath_ = (runDir / "vellumora").string();
-    if (!options_.withData) {
+    if (!options_.withData && !options_.startedElsewhere) {
         // Run from the build's run folder, the executable would find its data files there:
         // a copy in a folder of its own keeps the run without any.
         const fs::path bin = fs::path(folder_) / "bin";

@@ -40,6 +40,9 @@ struct RunOptions {
     // Files written into the run folder after the data files are copied (name, bytes):
     // a data file replaced by a damaged one before the program can read it.
     std::vector<std::pair<std::string, std::vector<uint8_t>>> replaceFiles;
+    // Started from an empty working folder, as a host starts it: the build's run-folder
+    // executable, which finds its data files beside itself (withData is then ignored).
+    bool startedElsewhere = false;
     // Command-line arguments for the program.
     std::vector<std::string> args;
 };
