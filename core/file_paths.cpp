@@ -30,11 +30,6 @@ std::string xdgFolder(const std::string& value, const std::string& home, const c
     return join(home, fallback);
 }
 
-bool isFolder(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // mkdir -p, mode 0700 as the XDG folders ask.
 bool makeFolders(const std::string& path) {
     if (path.empty()) return false;
@@ -53,6 +48,11 @@ std::string checkFolder(const std::string& dir, bool found, const char* variable
     return std::string("vellumora: cannot write to ") + dir + ": " + what + "\n";
 }
 } // namespace
+
+bool isFolder(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
 
 bool holdsDataFiles(const std::string& dir) {
     struct stat st;

@@ -31,6 +31,7 @@ struct PlaceInputs {
 // The data file whose presence marks a folder as holding the data files.
 constexpr const char* DataMarkerFile = "font_256.bmp";
 bool holdsDataFiles(const std::string& dir);
+bool isFolder(const std::string& path);
 
 FilePlaces findPlaces(const PlaceInputs& in);
 PlaceInputs placeInputsFromProcess(const std::string& dataOverride);

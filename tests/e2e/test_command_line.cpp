@@ -5,6 +5,9 @@
 
 #include <unistd.h>
 
+#include <signal.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +43,11 @@ const ExitCase exitCases[] = {
     {"count_out_of_range", {"--count", "31"}, 2, "", "--count takes a whole number from 1 to 30"},
     {"speed_not_a_number", {"-speed", "fast"}, 2, "", "not 'fast'"},
     {"max_fps_missing", {"--max-fps"}, 2, "", "--max-fps needs a value"},
+    {"data_no_folder",
+     {"--data", "/nonexistent/vellumora-data"},
+     2,
+     "",
+     "--data names no folder: /nonexistent/vellumora-data"},
 };
 
 class CommandLineExit : public ::testing::TestWithParam<ExitCase> {};
@@ -134,13 +142,20 @@ RateFigure measureRate(const std::vector<std::string>& args, double seconds) {
                                "SWAP_COUNTER_FILE=" + counter}))
         return {};
     if (!run.waitForLogLine("Ready...", 30)) return {};
+    // Hosted runs end on a signal, having no keys.
+    const bool hosted = std::find(args.begin(), args.end(), "--root") != args.end();
     const auto t0 = std::chrono::steady_clock::now();
     // Past the first frames, which compile shaders and load textures.
     ProgramRun::pause(2.0);
     const SwapSample a = nextSwapFigure(run, counter, t0, 5);
     ProgramRun::pauseUntil(t0, a.at + seconds - 0.6);
     const SwapSample b = nextSwapFigure(run, counter, t0, 5);
-    run.quitAtOnce(15);
+    if (hosted) {
+        run.signal(SIGTERM);
+        run.waitExit(5);
+    } else {
+        run.quitAtOnce(15);
+    }
     if (a.swaps < 0 || b.swaps < 0 || b.at <= a.at) return {};
     RateFigure r;
     r.fps = (b.swaps - a.swaps) / (b.at - a.at);
@@ -162,6 +177,21 @@ TEST(FramePacing, MaxFps30HoldsThirtyFramesASecondAtAFractionOfTheCpu) {
     } else {
         // Near the cap's own rate, a run cannot show that sleeping saves much.
         EXPECT_LT(capped.cpuPerSecond, uncapped.cpuPerSecond * 1.1);
+    }
+}
+
+TEST(FramePacing, HostedRunsAtSixtyUnlessTold) {
+    const RateFigure hosted = measureRate({"--root"}, 5);
+    const RateFigure uncapped = measureRate({"--root", "--max-fps", "0"}, 5);
+    std::printf("hosted: %.1f fps, %.2f CPU s/s; hosted uncapped: %.1f fps, %.2f CPU s/s\n",
+                hosted.fps, hosted.cpuPerSecond, uncapped.fps, uncapped.cpuPerSecond);
+    ASSERT_GT(hosted.fps, 0);
+    ASSERT_GT(uncapped.fps, 0);
+    // Only where frames come faster than the cap can the cap show.
+    if (uncapped.fps > 70) {
+        EXPECT_NEAR(hosted.fps, 60.0, 6.0);
+    } else {
+        EXPECT_LE(hosted.fps, 66.0);
     }
 }
 
