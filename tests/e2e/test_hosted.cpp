@@ -103,12 +103,24 @@ void expectClosingLines(const ProgramRun& run) {
     EXPECT_EQ(tail, closing) << run.log();
 }
 
-// Sends the signal and returns the seconds until the process was gone (-1 if it stayed).
-double stopWith(ProgramRun& run, int sig, int& exitCode) {
+// Nothing is drawn in the rectangle over a second.
+void expectStill(ProgramRun& run, Rect r) {
+    const Picture a = run.screenshot().crop(r.x, r.y, r.w, r.h);
+    ProgramRun::pause(1.0);
+    const Picture b = run.screenshot().crop(r.x, r.y, r.w, r.h);
+    ASSERT_FALSE(a.empty());
+    EXPECT_EQ(a.changedFraction(b, 0), 0.0);
+}
+
+// The signal ends the program within half a second, with exit code 0 and the closing lines.
+void expectCleanStop(ProgramRun& run, int sig) {
     const auto t0 = std::chrono::steady_clock::now();
     run.signal(sig);
-    exitCode = run.waitExit(5);
-    return exitCode == -1 ? -1 : secondsSince(t0);
+    const int code = run.waitExit(5);
+    const double took = secondsSince(t0);
+    EXPECT_EQ(code, 0) << run.stdoutText();
+    EXPECT_LE(took, 0.5);
+    expectClosingLines(run);
 }
 
 TEST(Hosted, WindowIdShowsTheShowFollowsAResizeAndEndsOnSigterm) {
@@ -121,23 +133,14 @@ TEST(Hosted, WindowIdShowsTheShowFollowsAResizeAndEndsOnSigterm) {
     EXPECT_TRUE(waitForShow(run, {host.x(), host.y(), 320, 240}, 30)) << run.stdoutText();
 
     // Nothing is drawn outside the host's window.
-    const Rect outside = {500, 400, 200, 150};
-    const Picture a = run.screenshot().crop(outside.x, outside.y, outside.w, outside.h);
-    ProgramRun::pause(1.0);
-    const Picture b = run.screenshot().crop(outside.x, outside.y, outside.w, outside.h);
-    EXPECT_EQ(a.changedFraction(b, 0), 0.0);
+    expectStill(run, {500, 400, 200, 150});
 
     // Grown, the window's new part shows the show too.
     host.resize(560, 420);
     EXPECT_TRUE(waitForShow(run, {host.x() + 330, host.y() + 250, 230, 170}, 20))
         << run.stdoutText();
 
-    int code = -1;
-    const double took = stopWith(run, SIGTERM, code);
-    EXPECT_EQ(code, 0) << run.stdoutText();
-    EXPECT_GE(took, 0);
-    EXPECT_LE(took, 0.5);
-    expectClosingLines(run);
+    expectCleanStop(run, SIGTERM);
     EXPECT_TRUE(host.exists());
     // Hosted, the settings are read and never written.
     EXPECT_TRUE(readFileBytes(run.prefsPath()).empty());
@@ -160,18 +163,9 @@ TEST_P(HostedFromEnvironment, RootWithXscreensaverWindowDrawsThereAndStops) {
     ASSERT_TRUE(run.waitForLogLine("Ready...", 30)) << run.stdoutText();
     EXPECT_TRUE(waitForShow(run, {host.x(), host.y(), 400, 300}, 30)) << run.stdoutText();
     // The variable's window, not the root window.
-    const Rect above = {500, 20, 300, 200};
-    const Picture a = run.screenshot().crop(above.x, above.y, above.w, above.h);
-    ProgramRun::pause(1.0);
-    const Picture b = run.screenshot().crop(above.x, above.y, above.w, above.h);
-    EXPECT_EQ(a.changedFraction(b, 0), 0.0);
+    expectStill(run, {500, 20, 300, 200});
 
-    int code = -1;
-    const double took = stopWith(run, GetParam().sig, code);
-    EXPECT_EQ(code, 0) << run.stdoutText();
-    EXPECT_GE(took, 0);
-    EXPECT_LE(took, 0.5);
-    expectClosingLines(run);
+    expectCleanStop(run, GetParam().sig);
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosted, HostedFromEnvironment, ::testing::ValuesIn(signalCases),
@@ -185,10 +179,7 @@ TEST(Hosted, RootWindowAloneFillsTheScreen) {
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.waitForLogLine("Ready...", 30)) << run.stdoutText();
     EXPECT_TRUE(waitForShow(run, {0, 0, 640, 480}, 30)) << run.stdoutText();
-    int code = -1;
-    EXPECT_LE(stopWith(run, SIGTERM, code), 0.5);
-    EXPECT_EQ(code, 0);
-    expectClosingLines(run);
+    expectCleanStop(run, SIGTERM);
 }
 
 TEST(Hosted, HostWindowGoingAwayEndsCleanly) {

@@ -26,6 +26,19 @@ namespace {
 double secondsSince(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
+
+// In a forked child: the environment entries, then the program with its arguments.
+[[noreturn]] void execProgram(const std::string& exe, const std::vector<std::string>& args,
+                              const std::vector<std::string>& env) {
+    for (const auto& e : env)
+        putenv(strdup(e.c_str()));
+    std::vector<char*> argv = {const_cast<char*>("vellumora")};
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(exe.c_str(), argv.data());
+    _exit(127);
+}
 } // namespace
 
 std::vector<uint8_t> readFileBytes(const std::string& path) {
@@ -136,15 +149,7 @@ CommandResult runProgramCommand(const std::vector<std::string>& args,
         dup2(out, 1);
         dup2(err, 2);
         if (chdir(dir.c_str()) != 0) _exit(126);
-        for (const auto& e : env)
-            putenv(strdup(e.c_str()));
-        const std::string exe = std::string(VELLUMORA_RUN_DIR) + "/vellumora";
-        std::vector<char*> argv = {const_cast<char*>("vellumora")};
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(exe.c_str(), argv.data());
-        _exit(127);
+        execProgram(std::string(VELLUMORA_RUN_DIR) + "/vellumora", args, env);
     }
     int status = 0;
     waitpid(pid, &status, 0);
@@ -255,16 +260,9 @@ bool ProgramRun::startProgram(const std::vector<std::string>& moreArgs,
         dup2(fd, 1);
         dup2(fd, 2);
         setenv("DISPLAY", display().c_str(), 1);
-        for (const auto& e : options_.env)
-            putenv(strdup(e.c_str()));
-        for (const auto& e : moreEnv)
-            putenv(strdup(e.c_str()));
-        std::vector<char*> argv = {const_cast<char*>("vellumora")};
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(exe.c_str(), argv.data());
-        _exit(127);
+        std::vector<std::string> env = options_.env;
+        env.insert(env.end(), moreEnv.begin(), moreEnv.end());
+        execProgram(exe, args, env);
     }
     return programPid_ > 0;
 }
