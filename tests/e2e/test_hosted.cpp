@@ -198,6 +198,20 @@ TEST(Hosted, HostWindowGoingAwayEndsCleanly) {
     expectClosingLines(run);
 }
 
+TEST(Hosted, LostXConnectionEndsItWithAMessage) {
+    RunOptions o;
+    o.args = {"--root"};
+    ProgramRun run(o);
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.waitForLogLine("Ready...", 30)) << run.stdoutText();
+    run.stopServer();
+    EXPECT_EQ(run.waitExit(5), 1) << run.stdoutText();
+    EXPECT_NE(run.stdoutText().find("vellumora: lost the connection to the X server"),
+              std::string::npos)
+        << run.stdoutText();
+    expectClosingLines(run);
+}
+
 // ---- Ids that are refused before any window work: exit code 2 and no log.
 struct BadIdCase {
     const char* label;

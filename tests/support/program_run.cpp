@@ -165,6 +165,13 @@ CommandResult runProgramCommand(const std::vector<std::string>& args,
     return r;
 }
 
+void ProgramRun::stopServer() {
+    if (xvfbPid_ <= 0) return;
+    kill(-xvfbPid_, SIGTERM);
+    waitpid(xvfbPid_, nullptr, 0);
+    xvfbPid_ = -1;
+}
+
 void ProgramRun::signal(int sig) {
     if (programPid_ > 0 && !exited_) kill(programPid_, sig);
 }
@@ -449,11 +456,7 @@ void ProgramRun::stop() {
         exited_ = true;
     }
     programPid_ = -1;
-    if (xvfbPid_ > 0) {
-        kill(-xvfbPid_, SIGTERM);
-        waitpid(xvfbPid_, nullptr, 0);
-        xvfbPid_ = -1;
-    }
+    stopServer();
     if (!folder_.empty() && !getenv("VELLUMORA_KEEP_E2E")) {
         chmod(folder_.c_str(), 0755);
         std::error_code ec;

@@ -71,6 +71,8 @@ class ProgramRun {
     bool startServer();
     bool startProgram(const std::vector<std::string>& moreArgs = {},
                       const std::vector<std::string>& moreEnv = {});
+    // Ends the X server under the program's feet.
+    void stopServer();
     // Sends a signal to the program's process.
     void signal(int sig);
     // The program's CPU time so far (user and system, all threads), in seconds.
