@@ -5,13 +5,17 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "support/program_run.h"
+#include "unit/test_sound_support.h"
 
 // Xlib last: its macros (None, Bool, Status) would clash with the headers above.
 #include <X11/Xlib.h>
@@ -210,6 +214,44 @@ TEST(Hosted, LostXConnectionEndsItWithAMessage) {
               std::string::npos)
         << run.stdoutText();
     expectClosingLines(run);
+}
+
+// A host's screen may be a locked, shared one: sound only when asked for. The intro's chord,
+// which starts with the intro, shows whether the mix has it.
+TEST(Hosted, QuietUnlessSoundIsAsked) {
+    char pattern[] = "/tmp/vellumora-hosted-mix-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    for (const bool asked : {false, true}) {
+        const std::string wav = folder + (asked ? "/asked.wav" : "/quiet.wav");
+        const std::string conf = folder + "/alsoft.conf";
+        std::ofstream(conf) << "[general]\ndrivers=wave\nsample-type=int16\n[wave]\nfile=" << wav
+                            << "\n";
+        RunOptions o;
+        o.env = {"ALSOFT_CONF=" + conf, "ALSOFT_DRIVERS=wave"};
+        o.args = {"--root"};
+        if (asked) o.args.push_back("--sound");
+        ProgramRun run(o);
+        ASSERT_TRUE(run.start());
+        ASSERT_TRUE(run.waitForLogLine("Ready...", 30)) << run.stdoutText();
+        // Four seconds of the intro, by the mix's own length when there is one.
+        const auto t0 = std::chrono::steady_clock::now();
+        struct stat st {};
+        while (secondsSince(t0) < 30 &&
+               !(stat(wav.c_str(), &st) == 0 && st.st_size > 4.0 * 44100 * 4))
+            ProgramRun::pause(0.2);
+        if (!asked) ProgramRun::pauseUntil(t0, 4.0);
+        expectCleanStop(run, SIGTERM);
+        if (!asked) {
+            EXPECT_FALSE(std::filesystem::exists(wav)) << "the sound device was opened";
+            continue;
+        }
+        soundtest::Mix mix;
+        ASSERT_TRUE(soundtest::readMix(wav, mix));
+        EXPECT_GT(mix.loudest(0.2, 3.5), soundtest::soundLevel) << "the intro's chord";
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
 }
 
 // ---- Ids that are refused before any window work: exit code 2 and no log.
