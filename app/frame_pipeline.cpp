@@ -6,13 +6,13 @@
 #include <cmath>
 
 #include "app/frame_pipeline.h"
+#include "app/program.h"
 #include "app/shell.h"
 #include "app/singletons.h"
 #include "core/platform.h"
 #include "core/random.h"
 #include "effects/blend_modes.h"
 #include "effects/splinter_effect.h"
-#include "text/app_log.h"
 
 namespace {
 void randomScreenClearFlip() {
@@ -43,11 +43,7 @@ bool exitFade() {
     screen.setClearColor(0, 0, 0);
     const float alpha = exitFadeAlpha();
     if (alpha >= 1) {
-        shutdownProgram();
-        logLine("Destroying window...");
-        platform.destroyWindow(windowId);
-        logLine("Fin\n");
-        platform.exitProcess(0);
+        finishProgram();
         return true;
     }
     screen.drawFade(alpha);

@@ -3,8 +3,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/shell.h"
+#include "core/file_paths.h"
 #include "core/whole_file.h"
 #include "text/app_log.h"
 
@@ -24,8 +26,15 @@ const PrefsMember prefsMembers[] = {VELLUMORA_PREFS_MEMBERS(VELLUMORA_MEMBER_ROW
 const int prefsMemberCount = sizeof(prefsMembers) / sizeof(prefsMembers[0]);
 
 namespace {
-void fileName(const char* baseName, char* out, size_t size) {
-    std::snprintf(out, size, "%s.pref", baseName);
+// False when the name does not fit: a cut name could be some other file.
+bool fileName(const char* baseName, char* out, size_t size) {
+    char name[256];
+    const int n = std::snprintf(name, sizeof(name), "%s.pref", baseName);
+    if (n < 0 || static_cast<size_t>(n) >= sizeof(name)) return false;
+    const std::string path = settingsPath(name);
+    if (path.empty() || path.size() >= size) return false;
+    std::snprintf(out, size, "%s", path.c_str());
+    return true;
 }
 
 void writeWord(unsigned char* at, uint32_t w) {
@@ -63,8 +72,8 @@ void prefsFromBytes(Prefs& p, const unsigned char* in, int count) {
 }
 
 int Prefs::load(const char* baseName) {
-    char name[256];
-    fileName(baseName, name, sizeof(name));
+    char name[4096];
+    if (!fileName(baseName, name, sizeof(name))) return 1;
     FILE* f = std::fopen(name, "rb");
     if (!f) return 1;
     unsigned char bytes[FileSize];
@@ -79,8 +88,10 @@ int Prefs::load(const char* baseName) {
 }
 
 int Prefs::save(const char* baseName) const {
-    char name[256];
-    fileName(baseName, name, sizeof(name));
+    // A hosted run reads the settings but leaves the file alone.
+    if (!filePlaces.settingsWritable) return 1;
+    char name[4096];
+    if (!fileName(baseName, name, sizeof(name))) return 1;
     unsigned char bytes[FileSize];
     prefsToBytes(*this, bytes);
     return writeWholeFile(name, bytes, FileSize);
