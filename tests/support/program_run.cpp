@@ -275,7 +275,7 @@ bool ProgramRun::startProgram(const std::vector<std::string>& moreArgs,
         const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(fd, 1);
         dup2(fd, 2);
-        if (options_.ignoreFileSizeSignal) signal(SIGXFSZ, SIG_IGN); // kept across exec
+        if (options_.ignoreFileSizeSignal) ::signal(SIGXFSZ, SIG_IGN); // kept across exec
         setenv("DISPLAY", display().c_str(), 1);
         std::vector<std::string> env = options_.env;
         env.insert(env.end(), moreEnv.begin(), moreEnv.end());
