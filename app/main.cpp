@@ -2,8 +2,11 @@
 // the platform seam.
 #include <GL/freeglut.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
+#include "app/options.h"
 #include "app/shell.h"
 #include "app/singletons.h"
 #include "core/platform.h"
@@ -93,6 +96,20 @@ void loadSettings() {
 } // namespace
 
 int main(int argc, char** argv) {
+    std::string error;
+    switch (parseOptions(argc, argv, std::getenv("XSCREENSAVER_WINDOW"), programOptions, error)) {
+    case ParseHelp:
+        printHelp(stdout, "");
+        return 0;
+    case ParseVersion:
+        std::printf("%s\n", versionText());
+        return 0;
+    case ParseError:
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+    default:
+        break;
+    }
     platform = glutPlatform;
     loadSettings();
 

@@ -1,0 +1,320 @@
+// The command line: the table of options, its parser and --help.
+#include "app/options.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#ifndef VELLUMORA_VERSION
+#error "VELLUMORA_VERSION comes from the build"
+#endif
+
+Options programOptions;
+
+namespace {
+using A = OptionArg;
+using F = OptionField;
+
+// clang-format off
+const OptionSpec options[] = {
+    {"help", 'h', true, A::None, "", 0, 0,
+     "show the options and where files are read and written, then exit", "", F::Help},
+    {"version", 0, true, A::None, "", 0, 0, "print the program's version, then exit", "", F::Version},
+    {"window", 0, true, A::None, "", 0, 0, "run in a window this time", "fullScreen", F::Window},
+    {"fullscreen", 0, true, A::None, "", 0, 0, "run full screen this time", "fullScreen", F::FullScreen},
+    {"max-fps", 0, true, A::Int, "N", 0, 1000,
+     "draw at most N frames a second, 0 for no cap (default: no cap in its own window, 60 hosted)",
+     "", F::MaxFps},
+    {"data", 0, true, A::Dir, "DIR", 0, 0, "read the images, sounds and music from DIR", "", F::DataDir},
+    {"root", 0, true, A::None, "", 0, 0,
+     "draw into the root window, or the window XSCREENSAVER_WINDOW names", "", F::Root},
+    {"window-id", 0, true, A::WindowId, "ID", 0, 0,
+     "draw into the existing X window ID (decimal or 0x hex)", "", F::WindowId},
+    {"count", 0, true, A::Int, "N", 1, 30, "number of images in the swarm", "imageCount", F::ImageCount},
+    {"speed", 0, true, A::Float, "X", 0.1, 4, "main speed of the swarm (Page Up / Page Down)",
+     "mainSpeed", F::MainSpeed},
+    {"trails", 0, true, A::None, "", 0, 0, "leave trails: the picture fades instead of clearing",
+     "screenClear blendFunc0 blendFunc1", F::Trails},
+    {"no-trails", 0, true, A::None, "", 0, 0, "clear the picture every frame",
+     "screenClear blendFunc0 blendFunc1", F::NoTrails},
+    {"letterbox", 0, true, A::Int, "N", 0, 6, "letterbox bars, step N of the l key (0 for none)",
+     "letterbox", F::Letterbox},
+    {"user-mode", 0, true, A::None, "", 0, 0, "no automatic splinters, skips or lightmap changes",
+     "userMode", F::UserMode},
+    {"fps", 0, true, A::None, "", 0, 0, "show the frames-per-second clock", "fpsClock", F::FpsClock},
+    {"sound", 0, true, A::None, "", 0, 0, "play sound when hosted (in its own window it always does)",
+     "", F::Sound},
+    {"scale", 0, true, A::Float, "S", 0.25, 1, "draw the picture at S times the window's size",
+     "", F::RenderScale},
+};
+// clang-format on
+constexpr int count = sizeof(options) / sizeof(options[0]);
+
+const GlutOptionSpec glutOptions[] = {
+    {"-display", true},   {"-geometry", true}, {"-iconic", false}, {"-direct", false},
+    {"-indirect", false}, {"-gldebug", false}, {"-sync", false},
+};
+constexpr int glutCount = sizeof(glutOptions) / sizeof(glutOptions[0]);
+
+const GlutOptionSpec* findGlutOption(const char* arg) {
+    for (const GlutOptionSpec& g : glutOptions)
+        if (std::strcmp(arg, g.name) == 0) return &g;
+    return nullptr;
+}
+
+// "vellumora: --NAME takes WHAT from LO to HI, not 'VALUE'".
+std::string rangeError(const OptionSpec& o, const char* what, const char* value) {
+    char text[512];
+    std::snprintf(text, sizeof(text), "vellumora: --%s takes %s from %g to %g, not '%s'", o.name,
+                  what, o.min, o.max, value);
+    return text;
+}
+
+bool parseInt(const char* text, double lo, double hi, int& out) {
+    if (!*text) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+bool parseFloat(const char* text, double lo, double hi, float& out) {
+    if (!*text) return false;
+    errno = 0;
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    if (errno != 0 || *end != '\0' || !std::isfinite(v) || v < lo || v > hi) return false;
+    out = static_cast<float>(v);
+    return true;
+}
+
+// Stores one option's value; false (with the message) when the value is not acceptable.
+bool store(const OptionSpec& o, const char* value, Options& out, std::string& error) {
+    switch (o.arg) {
+    case A::Int: {
+        int v = 0;
+        if (!parseInt(value, o.min, o.max, v)) {
+            error = rangeError(o, "a whole number", value);
+            return false;
+        }
+        if (o.field == F::MaxFps) out.maxFps = v;
+        if (o.field == F::ImageCount) out.imageCount = v;
+        if (o.field == F::Letterbox) out.letterbox = v;
+        return true;
+    }
+    case A::Float: {
+        float v = 0;
+        if (!parseFloat(value, o.min, o.max, v)) {
+            error = rangeError(o, "a number", value);
+            return false;
+        }
+        if (o.field == F::MainSpeed) out.mainSpeed = v;
+        if (o.field == F::RenderScale) out.renderScale = v;
+        return true;
+    }
+    case A::Dir:
+        if (!*value) {
+            error = std::string("vellumora: --") + o.name + " takes a folder, not an empty name";
+            return false;
+        }
+        out.dataDir = value;
+        return true;
+    case A::WindowId:
+        if (!parseWindowId(value, out.windowId)) {
+            error = std::string("vellumora: --") + o.name +
+                    " takes an X window id (decimal or 0x hex), not '" + value + "'";
+            return false;
+        }
+        out.hasWindowId = true;
+        return true;
+    case A::None:
+        break;
+    }
+    switch (o.field) {
+    case F::Help:
+        out.help = true;
+        break;
+    case F::Version:
+        out.version = true;
+        break;
+    case F::Window:
+        out.fullScreen = 0;
+        break;
+    case F::FullScreen:
+        out.fullScreen = 1;
+        break;
+    case F::Root:
+        out.root = true;
+        break;
+    case F::Trails:
+        out.trails = 1;
+        break;
+    case F::NoTrails:
+        out.trails = 0;
+        break;
+    case F::UserMode:
+        out.userMode = true;
+        break;
+    case F::FpsClock:
+        out.fpsClock = true;
+        break;
+    case F::Sound:
+        out.sound = true;
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+// The row an argument names: "--name", "--name=value", "-name", "-name=value" or "-h".
+const OptionSpec* lookUp(const char* arg, std::string& name, const char*& inlineValue) {
+    inlineValue = nullptr;
+    const bool twoDashes = arg[1] == '-';
+    const char* body = arg + (twoDashes ? 2 : 1);
+    const char* eq = std::strchr(body, '=');
+    name.assign(body, eq ? static_cast<size_t>(eq - body) : std::strlen(body));
+    if (eq) inlineValue = eq + 1;
+    if (!twoDashes && name.size() == 1) {
+        for (const OptionSpec& o : options)
+            if (o.shortName == name[0]) return &o;
+        return nullptr;
+    }
+    const OptionSpec* o = findOption(name.c_str());
+    if (o && !twoDashes && !o->singleDash) return nullptr;
+    return o;
+}
+} // namespace
+
+const OptionSpec* optionTable() {
+    return options;
+}
+int optionCount() {
+    return count;
+}
+const OptionSpec* findOption(const char* name) {
+    for (const OptionSpec& o : options)
+        if (std::strcmp(o.name, name) == 0) return &o;
+    return nullptr;
+}
+const GlutOptionSpec* glutOptionTable() {
+    return glutOptions;
+}
+int glutOptionCount() {
+    return glutCount;
+}
+
+bool parseWindowId(const char* text, unsigned long& id) {
+    if (!text || !*text) return false;
+    const bool hex = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const char* digits = hex ? text + 2 : text;
+    // strtoul alone would take signs, spaces and octal.
+    if (!*digits) return false;
+    for (const char* c = digits; *c; ++c)
+        if (!(hex ? std::isxdigit(static_cast<unsigned char>(*c))
+                  : std::isdigit(static_cast<unsigned char>(*c))))
+            return false;
+    errno = 0;
+    const unsigned long long v = std::strtoull(digits, nullptr, hex ? 16 : 10);
+    // X resource ids are 29-bit numbers; zero is None.
+    if (errno != 0 || v == 0 || v > 0x1FFFFFFFull) return false;
+    id = static_cast<unsigned long>(v);
+    return true;
+}
+
+int parseOptions(int& argc, char** argv, const char* hostWindow, Options& out, std::string& error) {
+    out = Options{};
+    error.clear();
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (const GlutOptionSpec* g = findGlutOption(arg)) {
+            argv[kept++] = argv[i];
+            if (!g->takesArgument) continue;
+            if (i + 1 >= argc) {
+                error = std::string("vellumora: ") + arg + " needs a value";
+                return ParseError;
+            }
+            if (std::strcmp(arg, "-display") == 0) out.displayName = argv[i + 1];
+            argv[kept++] = argv[++i];
+            continue;
+        }
+        if (arg[0] != '-' || arg[1] == '\0') {
+            error =
+                std::string("vellumora: unexpected argument '") + arg + "' (see vellumora --help)";
+            return ParseError;
+        }
+        std::string name;
+        const char* value = nullptr;
+        const OptionSpec* o = lookUp(arg, name, value);
+        if (!o) {
+            error = std::string("vellumora: unknown option '") + arg + "' (see vellumora --help)";
+            return ParseError;
+        }
+        if (o->arg == A::None) {
+            if (value) {
+                error = std::string("vellumora: --") + o->name + " takes no value";
+                return ParseError;
+            }
+        } else if (!value) {
+            if (i + 1 >= argc) {
+                error =
+                    std::string("vellumora: --") + o->name + " needs a value (" + o->argName + ")";
+                return ParseError;
+            }
+            value = argv[++i];
+        }
+        if (!store(*o, value ? value : "", out, error)) return ParseError;
+    }
+    argc = kept;
+    argv[kept] = nullptr;
+    if (out.help) return ParseHelp;
+    if (out.version) return ParseVersion;
+
+    // XScreenSaver and lockers name their window in the environment; a run that asks for its
+    // own window or full screen (and no host) is not a screensaver run.
+    const bool ownWindowAsked = out.fullScreen != -1 && !out.root;
+    if (!out.hasWindowId && hostWindow && *hostWindow && !ownWindowAsked) {
+        if (!parseWindowId(hostWindow, out.windowId)) {
+            error = std::string("vellumora: XSCREENSAVER_WINDOW holds '") + hostWindow +
+                    "', not an X window id";
+            return ParseError;
+        }
+        out.hasWindowId = true;
+    }
+    out.hosted = out.hasWindowId || out.root;
+    return ParseRun;
+}
+
+int effectiveMaxFps(const Options& o) {
+    if (o.maxFps >= 0) return o.maxFps;
+    return o.hosted ? 60 : 0;
+}
+
+const char* versionText() {
+    return "vellumora " VELLUMORA_VERSION;
+}
+
+void printHelp(std::FILE* out, const char* filesText) {
+    std::fprintf(out, "Usage: vellumora [option]...\n\nOptions:\n");
+    for (const OptionSpec& o : options) {
+        char left[64];
+        if (o.shortName)
+            std::snprintf(left, sizeof(left), "-%c, --%s", o.shortName, o.name);
+        else
+            std::snprintf(left, sizeof(left), "--%s%s%s", o.name, o.arg == A::None ? "" : " ",
+                          o.argName);
+        std::fprintf(out, "  %-20s %s", left, o.help);
+        if (o.arg == A::Int || o.arg == A::Float) std::fprintf(out, " [%g to %g]", o.min, o.max);
+        std::fprintf(out, "\n");
+    }
+    std::fprintf(out,
+                 "\nEvery option also works with one dash (-root, -fps). GLUT's own options "
+                 "(-display, -geometry, ...) are passed on.\nThe look options hold for this run "
+                 "only and are never saved.\n\n%s",
+                 filesText ? filesText : "");
+}

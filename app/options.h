@@ -1,0 +1,99 @@
+// The command line: one table of options that drives the parser, --help and the hack
+// description, and the one Options value both front ends read.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+enum class OptionArg { None, Int, Float, Dir, WindowId };
+
+// Which field of Options a row fills.
+enum class OptionField {
+    Help,
+    Version,
+    Window,
+    FullScreen,
+    MaxFps,
+    DataDir,
+    Root,
+    WindowId,
+    ImageCount,
+    MainSpeed,
+    Trails,
+    NoTrails,
+    Letterbox,
+    UserMode,
+    FpsClock,
+    Sound,
+    RenderScale
+};
+
+struct OptionSpec {
+    const char* name;      // the long name without dashes: "max-fps"
+    char shortName;        // a one-letter alias ("-h"), or 0
+    bool singleDash;       // also accepted as "-name" (GLUT's own names excepted)
+    OptionArg arg;         // the kind of argument that follows, if any
+    const char* argName;   // the argument's name in --help: "N", "DIR"
+    double min, max;       // range of a number argument (inclusive)
+    const char* help;      // one line for --help and the hack description
+    const char* overrides; // the setting it overrides for this run ("" when none)
+    OptionField field;
+};
+
+const OptionSpec* optionTable();
+int optionCount();
+// The row named name (without dashes), or nullptr.
+const OptionSpec* findOption(const char* name);
+
+// GLUT's own options, passed through to glutInit untouched; some take an argument.
+struct GlutOptionSpec {
+    const char* name; // with its single dash: "-display"
+    bool takesArgument;
+};
+const GlutOptionSpec* glutOptionTable();
+int glutOptionCount();
+
+struct Options {
+    bool help = false;
+    bool version = false;
+    int fullScreen = -1; // -1 keeps the stored choice; 0 windowed, 1 full screen
+    int maxFps = -1;     // -1: the mode's default (uncapped standalone, 60 hosted)
+    std::string dataDir; // empty: look for the data files
+    bool root = false;
+    bool hasWindowId = false;
+    unsigned long windowId = 0;
+    int imageCount = -1; // -1: as stored
+    float mainSpeed = -1;
+    int trails = -1; // -1 as stored; 1 trails; 0 a clear every frame
+    int letterbox = -1;
+    bool userMode = false;
+    bool fpsClock = false;
+    bool sound = false;
+    float renderScale = 1;
+
+    // Drawing into a window another program owns (--root, --window-id, XSCREENSAVER_WINDOW).
+    bool hosted = false;
+    // The X display GLUT's -display names, for the hosted front end ("" for $DISPLAY).
+    std::string displayName;
+};
+
+enum ParseResult { ParseRun = 0, ParseHelp = 1, ParseVersion = 2, ParseError = 3 };
+
+// Parses the command line into out. The program's own options are taken out of argv (argc
+// shrinks); GLUT's own stay, in order, for glutInit. hostWindow is XSCREENSAVER_WINDOW's
+// value (nullptr when unset). On ParseError, error holds the message for standard error.
+int parseOptions(int& argc, char** argv, const char* hostWindow, Options& out, std::string& error);
+
+// A window id as X prints it: decimal or 0x hex, not zero. Returns false for anything else.
+bool parseWindowId(const char* text, unsigned long& id);
+
+// The frame cap this run uses: --max-fps, else 60 hosted and uncapped standalone.
+int effectiveMaxFps(const Options& o);
+
+// "vellumora <version>".
+const char* versionText();
+// Every option, one line each, then where files are read and written.
+void printHelp(std::FILE* out, const char* filesText);
+
+// The one options value of this run, filled by the entry point before either front end starts.
+extern Options programOptions;

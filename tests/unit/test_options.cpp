@@ -1,0 +1,289 @@
+// The command line: good command lines and what they set, bad ones and their messages,
+// GLUT's options left for glutInit, and the table's rows as the manual lists them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+
+namespace {
+
+struct Parsed {
+    int result;
+    Options options;
+    std::string error;
+    std::vector<std::string> left; // what stays for glutInit, program name first
+};
+
+Parsed parse(const std::vector<std::string>& args, const char* hostWindow = nullptr) {
+    std::vector<std::string> storage = {"vellumora"};
+    storage.insert(storage.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& s : storage)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+    int argc = static_cast<int>(storage.size());
+    Parsed p;
+    p.result = parseOptions(argc, argv.data(), hostWindow, p.options, p.error);
+    for (int i = 0; i < argc; ++i)
+        p.left.emplace_back(argv[i]);
+    return p;
+}
+
+std::string caseName(std::string text) {
+    std::string out;
+    for (char c : text)
+        out += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return out.empty() ? "none" : out;
+}
+
+// ---- Good command lines: each sets one field to the value given.
+struct GoodCase {
+    const char* label;
+    std::vector<std::string> args;
+    bool (*check)(const Options&);
+};
+
+const GoodCase goodCases[] = {
+    {"none",
+     {},
+     [](const Options& o) {
+         return o.fullScreen == -1 && o.maxFps == -1 && o.imageCount == -1 && o.trails == -1 &&
+                o.letterbox == -1 && !o.hosted && !o.userMode && !o.fpsClock && !o.sound &&
+                o.renderScale == 1.0f && o.dataDir.empty();
+     }},
+    {"window", {"--window"}, [](const Options& o) { return o.fullScreen == 0; }},
+    {"fullscreen_one_dash", {"-fullscreen"}, [](const Options& o) { return o.fullScreen == 1; }},
+    {"last_of_window_and_fullscreen",
+     {"--window", "--fullscreen"},
+     [](const Options& o) { return o.fullScreen == 1; }},
+    {"max_fps_0", {"--max-fps", "0"}, [](const Options& o) { return o.maxFps == 0; }},
+    {"max_fps_1000", {"--max-fps=1000"}, [](const Options& o) { return o.maxFps == 1000; }},
+    {"max_fps_one_dash", {"-max-fps", "30"}, [](const Options& o) { return o.maxFps == 30; }},
+    {"data",
+     {"--data", "/some/where"},
+     [](const Options& o) { return o.dataDir == "/some/where"; }},
+    {"root", {"--root"}, [](const Options& o) { return o.root && o.hosted && !o.hasWindowId; }},
+    {"root_one_dash", {"-root"}, [](const Options& o) { return o.root && o.hosted; }},
+    {"window_id_decimal",
+     {"--window-id", "4194311"},
+     [](const Options& o) { return o.hosted && o.hasWindowId && o.windowId == 4194311ul; }},
+    {"window_id_hex",
+     {"--window-id", "0x400007"},
+     [](const Options& o) { return o.hosted && o.windowId == 0x400007ul; }},
+    {"window_id_upper_hex",
+     {"-window-id=0X1A00003"},
+     [](const Options& o) { return o.windowId == 0x1A00003ul; }},
+    {"count_1", {"--count", "1"}, [](const Options& o) { return o.imageCount == 1; }},
+    {"count_30", {"-count", "30"}, [](const Options& o) { return o.imageCount == 30; }},
+    {"speed_low", {"--speed", "0.1"}, [](const Options& o) { return o.mainSpeed == 0.1f; }},
+    {"speed_high", {"--speed", "4"}, [](const Options& o) { return o.mainSpeed == 4.0f; }},
+    {"trails", {"--trails"}, [](const Options& o) { return o.trails == 1; }},
+    {"no_trails", {"--trails", "-no-trails"}, [](const Options& o) { return o.trails == 0; }},
+    {"letterbox_0", {"--letterbox", "0"}, [](const Options& o) { return o.letterbox == 0; }},
+    {"letterbox_6", {"--letterbox", "6"}, [](const Options& o) { return o.letterbox == 6; }},
+    {"user_mode", {"--user-mode"}, [](const Options& o) { return o.userMode; }},
+    {"fps", {"-fps"}, [](const Options& o) { return o.fpsClock; }},
+    {"fps_two_dashes", {"--fps"}, [](const Options& o) { return o.fpsClock; }},
+    {"sound", {"--sound"}, [](const Options& o) { return o.sound; }},
+    {"scale_quarter", {"--scale", "0.25"}, [](const Options& o) { return o.renderScale == 0.25f; }},
+    {"scale_one", {"--scale=1"}, [](const Options& o) { return o.renderScale == 1.0f; }},
+};
+
+class GoodCommandLine : public ::testing::TestWithParam<GoodCase> {};
+
+TEST_P(GoodCommandLine, SetsItsField) {
+    const GoodCase& c = GetParam();
+    const Parsed p = parse(c.args);
+    ASSERT_EQ(p.result, ParseRun) << p.error;
+    EXPECT_TRUE(p.error.empty());
+    EXPECT_TRUE(c.check(p.options));
+    EXPECT_EQ(p.left, std::vector<std::string>{"vellumora"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, GoodCommandLine, ::testing::ValuesIn(goodCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// ---- Bad command lines: refused with a message naming the culprit.
+struct BadCase {
+    std::vector<std::string> args;
+    const char* messagePart;
+};
+
+const BadCase badCases[] = {
+    {{"--frobnicate"}, "unknown option '--frobnicate'"},
+    {{"-x"}, "unknown option '-x'"},
+    {{"--"}, "unknown option '--'"},
+    {{"stray"}, "unexpected argument 'stray'"},
+    {{"--count"}, "--count needs a value"},
+    {{"--count", "0"}, "from 1 to 30, not '0'"},
+    {{"--count", "31"}, "from 1 to 30, not '31'"},
+    {{"--count", "5x"}, "not '5x'"},
+    {{"--count", "2.5"}, "not '2.5'"},
+    {{"--count="}, "not ''"},
+    {{"--max-fps", "-1"}, "from 0 to 1000, not '-1'"},
+    {{"--max-fps", "1001"}, "from 0 to 1000, not '1001'"},
+    {{"--speed", "0.09"}, "from 0.1 to 4, not '0.09'"},
+    {{"--speed", "4.01"}, "not '4.01'"},
+    {{"--speed", "nan"}, "not 'nan'"},
+    {{"--speed", "inf"}, "not 'inf'"},
+    {{"--letterbox", "7"}, "from 0 to 6, not '7'"},
+    {{"--scale", "0.2"}, "from 0.25 to 1, not '0.2'"},
+    {{"--scale", "1.5"}, "not '1.5'"},
+    {{"--window-id", "zz"}, "--window-id takes an X window id (decimal or 0x hex), not 'zz'"},
+    {{"--window-id", "0"}, "not '0'"},
+    {{"--window-id", "0x"}, "not '0x'"},
+    {{"--window-id", "-5"}, "not '-5'"},
+    {{"--window-id", " 5"}, "not ' 5'"},
+    {{"--window-id", "12ab"}, "not '12ab'"},
+    {{"--window-id", "0x100000000"}, "not '0x100000000'"},
+    {{"--fps=1"}, "--fps takes no value"},
+    {{"--data"}, "--data needs a value"},
+    {{"--data="}, "--data takes a folder"},
+    {{"-display"}, "-display needs a value"},
+};
+
+class BadCommandLine : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadCommandLine, IsRefusedWithAMessage) {
+    const BadCase& c = GetParam();
+    const Parsed p = parse(c.args);
+    EXPECT_EQ(p.result, ParseError);
+    EXPECT_NE(p.error.find(c.messagePart), std::string::npos) << p.error;
+    EXPECT_EQ(p.error.rfind("vellumora: ", 0), 0u) << p.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, BadCommandLine, ::testing::ValuesIn(badCases),
+                         [](const auto& info) {
+                             std::string name;
+                             for (const std::string& a : info.param.args)
+                                 name += a + " ";
+                             return caseName(name) + std::to_string(info.index);
+                         });
+
+TEST(Options, HelpAndVersionAreReportedBeforeAnythingElse) {
+    EXPECT_EQ(parse({"--help"}).result, ParseHelp);
+    EXPECT_EQ(parse({"-h"}).result, ParseHelp);
+    EXPECT_EQ(parse({"-help"}).result, ParseHelp);
+    EXPECT_EQ(parse({"--count", "3", "--version"}).result, ParseVersion);
+    EXPECT_EQ(parse({"--version", "--help"}).result, ParseHelp);
+    // A bad option still fails, even beside --help.
+    EXPECT_EQ(parse({"--help", "--count", "99"}).result, ParseError);
+}
+
+TEST(Options, VersionTextIsTheProgramAndItsVersion) {
+    EXPECT_EQ(std::string(versionText()), std::string("vellumora ") + VELLUMORA_VERSION);
+}
+
+TEST(Options, GlutOptionsStayInOrderForGlutInit) {
+    const Parsed p = parse({"-display", ":5", "--count", "4", "-geometry", "300x200+0+0", "-sync",
+                            "-fps", "-iconic", "-direct", "-indirect", "-gldebug"});
+    ASSERT_EQ(p.result, ParseRun) << p.error;
+    const std::vector<std::string> left = {"vellumora",   "-display", ":5",      "-geometry",
+                                           "300x200+0+0", "-sync",    "-iconic", "-direct",
+                                           "-indirect",   "-gldebug"};
+    EXPECT_EQ(p.left, left);
+    EXPECT_EQ(p.options.imageCount, 4);
+    EXPECT_TRUE(p.options.fpsClock);
+    EXPECT_EQ(p.options.displayName, ":5");
+}
+
+TEST(Options, GlutOptionArgumentsAreNotReadAsOptions) {
+    // "-geometry" takes the next word whatever it looks like.
+    const Parsed p = parse({"-geometry", "-fps"});
+    ASSERT_EQ(p.result, ParseRun) << p.error;
+    EXPECT_FALSE(p.options.fpsClock);
+    EXPECT_EQ(p.left, (std::vector<std::string>{"vellumora", "-geometry", "-fps"}));
+}
+
+// ---- The host's window from the environment.
+TEST(Options, HostWindowFromTheEnvironment) {
+    Parsed p = parse({"--root"}, "0x2a00007");
+    ASSERT_EQ(p.result, ParseRun) << p.error;
+    EXPECT_TRUE(p.options.hosted);
+    EXPECT_TRUE(p.options.hasWindowId);
+    EXPECT_EQ(p.options.windowId, 0x2a00007ul);
+
+    p = parse({}, "0x2a00007");
+    EXPECT_TRUE(p.options.hosted);
+    EXPECT_EQ(p.options.windowId, 0x2a00007ul);
+
+    // An explicit id wins over the environment.
+    p = parse({"--window-id", "77"}, "0x2a00007");
+    EXPECT_EQ(p.options.windowId, 77ul);
+
+    // Asking for its own window is not a screensaver run.
+    p = parse({"--window"}, "0x2a00007");
+    EXPECT_FALSE(p.options.hosted);
+
+    // An empty value is as if unset.
+    p = parse({}, "");
+    EXPECT_FALSE(p.options.hosted);
+
+    p = parse({"--root"}, "junk");
+    EXPECT_EQ(p.result, ParseError);
+    EXPECT_NE(p.error.find("XSCREENSAVER_WINDOW holds 'junk'"), std::string::npos) << p.error;
+}
+
+TEST(Options, FrameCapDefaultsByMode) {
+    EXPECT_EQ(effectiveMaxFps(parse({}).options), 0);
+    EXPECT_EQ(effectiveMaxFps(parse({"--root"}).options), 60);
+    EXPECT_EQ(effectiveMaxFps(parse({"--root", "--max-fps", "0"}).options), 0);
+    EXPECT_EQ(effectiveMaxFps(parse({"--max-fps", "25"}).options), 25);
+}
+
+// ---- The table itself: every name the manual and the hack description list, with ranges.
+struct TableRow {
+    const char* name;
+    OptionArg arg;
+    double min, max;
+};
+const TableRow expectedRows[] = {
+    {"help", OptionArg::None, 0, 0},      {"version", OptionArg::None, 0, 0},
+    {"window", OptionArg::None, 0, 0},    {"fullscreen", OptionArg::None, 0, 0},
+    {"max-fps", OptionArg::Int, 0, 1000}, {"data", OptionArg::Dir, 0, 0},
+    {"root", OptionArg::None, 0, 0},      {"window-id", OptionArg::WindowId, 0, 0},
+    {"count", OptionArg::Int, 1, 30},     {"speed", OptionArg::Float, 0.1, 4},
+    {"trails", OptionArg::None, 0, 0},    {"no-trails", OptionArg::None, 0, 0},
+    {"letterbox", OptionArg::Int, 0, 6},  {"user-mode", OptionArg::None, 0, 0},
+    {"fps", OptionArg::None, 0, 0},       {"sound", OptionArg::None, 0, 0},
+    {"scale", OptionArg::Float, 0.25, 1},
+};
+
+TEST(Options, TableHoldsEveryOptionWithItsRange) {
+    ASSERT_EQ(optionCount(), static_cast<int>(std::size(expectedRows)));
+    for (const TableRow& r : expectedRows) {
+        const OptionSpec* o = findOption(r.name);
+        ASSERT_NE(o, nullptr) << r.name;
+        EXPECT_EQ(o->arg, r.arg) << r.name;
+        if (r.arg == OptionArg::Int || r.arg == OptionArg::Float) {
+            EXPECT_DOUBLE_EQ(o->min, r.min) << r.name;
+            EXPECT_DOUBLE_EQ(o->max, r.max) << r.name;
+        }
+        EXPECT_GT(std::strlen(o->help), 10u) << r.name;
+        // No option may shadow one of GLUT's.
+        for (int g = 0; g < glutOptionCount(); ++g)
+            EXPECT_STRNE(glutOptionTable()[g].name + 1, o->name);
+    }
+    EXPECT_EQ(findOption("help")->shortName, 'h');
+}
+
+TEST(Options, HelpListsEveryOptionOnItsOwnLine) {
+    char* text = nullptr;
+    size_t size = 0;
+    std::FILE* out = open_memstream(&text, &size);
+    printHelp(out, "Files: here\n");
+    std::fclose(out);
+    const std::string help(text, size);
+    std::free(text);
+    for (const TableRow& r : expectedRows)
+        EXPECT_NE(help.find(std::string("--") + r.name), std::string::npos) << r.name;
+    EXPECT_NE(help.find("--count N"), std::string::npos);
+    EXPECT_NE(help.find("[1 to 30]"), std::string::npos);
+    EXPECT_NE(help.find("Files: here"), std::string::npos);
+}
+
+} // namespace
