@@ -157,6 +157,7 @@ bool ProgramRun::start() {
     close(fds[0]);
     if (number.empty()) return false;
     displayNumber_ = std::atoi(number.c_str());
+    if (!options_.startProgram) return true;
 
     const std::string exe = (runDir / "vellumora").string();
     programPid_ = fork();

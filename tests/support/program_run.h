@@ -38,6 +38,9 @@ struct RunOptions {
     // Files written into the run folder after the data files are copied (name, bytes):
     // a data file replaced by a damaged one before the program can read it.
     std::vector<std::pair<std::string, std::vector<uint8_t>>> replaceFiles;
+    // False: only the Xvfb server and the run folder; another program (a screensaver host)
+    // starts the program.
+    bool startProgram = true;
 };
 
 class ProgramRun {
@@ -56,6 +59,8 @@ class ProgramRun {
     void mouseMove(int x, int y);
     void click(int button);
     void xdotool(const std::string& args); // raw arguments, DISPLAY set
+    // Runs a shell command with DISPLAY set and returns its standard output.
+    std::string command(const std::string& cmd) const { return run(cmd); }
     Picture screenshot() const;
     // Waits until app.log contains the line (exactly, as a whole line).
     bool waitForLogLine(const std::string& line, double seconds);
