@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/frame_pipeline.h"
+#include "app/program.h"
 #include "app/shell.h"
 #include "app/singletons.h"
 #include "core/platform.h"
@@ -43,11 +44,7 @@ bool exitFade() {
     screen.setClearColor(0, 0, 0);
     const float elapsed = frameClock.now - exitStartTime;
     if (elapsed >= 2) {
-        shutdownProgram();
-        logLine("Destroying window...");
-        platform.destroyWindow(windowId);
-        logLine("Fin\n");
-        platform.exitProcess(0);
+        finishProgram();
         return true;
     }
     screen.drawFade(elapsed / 2);

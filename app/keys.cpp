@@ -8,6 +8,7 @@
 #include "app/shell.h"
 #include "app/singletons.h"
 #include "core/platform.h"
+#include "core/prefs_overrides.h"
 #include "effects/blend_modes.h"
 
 namespace {
@@ -237,6 +238,8 @@ void loadKey() {
         return;
     }
     statusLabel.setText("Loaded Prefs");
+    // The loaded record replaces the command line's look.
+    prefsOverrides.clear();
     prefs.paused = 0;
     prefs.cameraMode = cameraMode;
     mouseState.updateCursor(dialogsOpen);
@@ -303,7 +306,10 @@ void characterKey(int key) {
         cameraKey();
         break;
     case '!':
-        statusLabel.setText(prefs.save(programName) == 0 ? "Saved Prefs" : "Could NOT Save Prefs");
+        // The command line's overrides are for this run only: the file keeps the user's look.
+        statusLabel.setText(prefsOverrides.toSave(prefs).save(programName) == 0
+                                ? "Saved Prefs"
+                                : "Could NOT Save Prefs");
         break;
     case '@':
         loadKey();

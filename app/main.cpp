@@ -1,147 +1,34 @@
-// Program entry: settings, the GLUT window and its callbacks, and the GLUT services behind
-// the platform seam.
-#include <GL/freeglut.h>
-
+// Program entry: the command line, where files live, then one of the two front ends.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "app/front_ends.h"
 #include "app/options.h"
-#include "app/shell.h"
-#include "app/singletons.h"
-#include "core/platform.h"
-#include "text/app_log.h"
-
-namespace {
-
-int glutMillis() {
-    return glutGet(GLUT_ELAPSED_TIME);
-}
-void glutCursor(int cursor) {
-    glutSetCursor(cursor == CursorNone ? GLUT_CURSOR_NONE : GLUT_CURSOR_LEFT_ARROW);
-}
-void glutWarp(int x, int y) {
-    glutWarpPointer(x, y);
-}
-int glutModifiers() {
-    return glutGetModifiers();
-}
-int glutRedBits() {
-    return glutGet(GLUT_WINDOW_RED_SIZE);
-}
-// Leaving full screen, GLUT puts back the size the window had before it went full screen,
-// after carrying out any size asked for in the same pass; so the size is asked for again
-// once the full-screen state has ended.
-int pendingWidth = 0;
-int pendingHeight = 0;
-void glutGoFullScreen() {
-    // Back to full screen before a size left over from leaving it was carried out: drop it.
-    pendingWidth = pendingHeight = 0;
-    glutFullScreen();
-}
-void glutReshape(int w, int h) {
-    if (glutGet(GLUT_FULL_SCREEN)) {
-        glutLeaveFullScreen();
-        pendingWidth = w;
-        pendingHeight = h;
-        return;
-    }
-    pendingWidth = pendingHeight = 0;
-    glutReshapeWindow(w, h);
-}
-void idle() {
-    if (pendingWidth > 0 && !glutGet(GLUT_FULL_SCREEN)) {
-        glutReshapeWindow(pendingWidth, pendingHeight);
-        pendingWidth = pendingHeight = 0;
-    }
-    handleIdle();
-}
-int glutScreenWidth() {
-    return glutGet(GLUT_SCREEN_WIDTH);
-}
-int glutScreenHeight() {
-    return glutGet(GLUT_SCREEN_HEIGHT);
-}
-void glutRedisplay() {
-    glutPostRedisplay();
-}
-void glutSwap() {
-    glutSwapBuffers();
-}
-void glutDestroy(int id) {
-    glutDestroyWindow(id);
-}
-void endProcess(int code) {
-    std::exit(code);
-}
-
-const Platform glutPlatform = {glutMillis,       glutCursor,       glutWarp,    glutModifiers,
-                               glutRedBits,      glutGoFullScreen, glutReshape, glutScreenWidth,
-                               glutScreenHeight, glutRedisplay,    glutSwap,    glutDestroy,
-                               endProcess};
-
-void loadSettings() {
-    // A short file must not leave a frozen, invisible swarm (sizes, speeds, colours at zero).
-    if (prefs.loadOverDefaults(programName) != 0) {
-        logLine("No Prefs found.");
-        prefs.initPref();
-        prefs.fullScreen = 1;
-        prefs.windowWidth = FallbackWindowSize;
-        prefs.windowHeight = FallbackWindowSize;
-    } else {
-        prefs.paused = 0;
-        logLine("Loaded Prefs.");
-    }
-}
-} // namespace
+#include "core/file_paths.h"
 
 int main(int argc, char** argv) {
     std::string error;
-    switch (parseOptions(argc, argv, std::getenv("XSCREENSAVER_WINDOW"), programOptions, error)) {
-    case ParseHelp:
-        printHelp(stdout, "");
-        return 0;
-    case ParseVersion:
-        std::printf("%s\n", versionText());
-        return 0;
-    case ParseError:
+    const int parsed =
+        parseOptions(argc, argv, std::getenv("XSCREENSAVER_WINDOW"), programOptions, error);
+    if (parsed == ParseError) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
-    default:
-        break;
     }
-    platform = glutPlatform;
-    loadSettings();
+    if (parsed == ParseVersion) {
+        std::printf("%s\n", versionText());
+        return 0;
+    }
+    filePlaces = findPlaces(placeInputsFromProcess(programOptions.dataDir));
+    // A host's screensaver reads the look saved in the program's own window, never writes it.
+    filePlaces.settingsWritable = !programOptions.hosted;
+    if (parsed == ParseHelp) {
+        printHelp(stdout, describePlaces(filePlaces).c_str());
+        return 0;
+    }
+    const std::string problems = preparePlaces(filePlaces);
+    if (!problems.empty()) std::fputs(problems.c_str(), stderr);
 
-    glutInit(&argc, argv);
-    screen.width = platform.screenWidth();
-    screen.height = platform.screenHeight();
-    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-    // Without a window manager full screen keeps the initial position as an offset.
-    glutInitWindowPosition(0, 0);
-    mendWindowSize(prefs);
-    if (prefs.fullScreen)
-        glutInitWindowSize(screen.width, screen.height);
-    else
-        glutInitWindowSize(prefs.windowWidth, prefs.windowHeight);
-    windowId = glutCreateWindow(programName);
-    if (prefs.fullScreen) glutFullScreen();
-    pictureBuffer.create(prefs.fullScreen ? screen.width : prefs.windowWidth,
-                         prefs.fullScreen ? screen.height : prefs.windowHeight);
-
-    glutDisplayFunc(handleDisplay);
-    glutIdleFunc(idle);
-    glutKeyboardFunc(handleKey);
-    glutMotionFunc(handleMouseMove);
-    glutMouseFunc(handleMouseButton);
-    glutPassiveMotionFunc(handleMouseMove);
-    glutReshapeFunc(handleReshape);
-    glutSpecialFunc(handleSpecialKey);
-    glutSpecialUpFunc(handleSpecialKeyUp);
-
-    startUp();
-    logLine("Ready...\n");
-    glutMainLoop();
-    glutDestroyWindow(windowId);
-    return 0;
+    if (programOptions.hosted) return runHostedFront(programOptions);
+    return runGlutFront(argc, argv, programOptions);
 }

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/prefs_overrides.h"
+
 #ifndef VELLUMORA_VERSION
 #error "VELLUMORA_VERSION comes from the build"
 #endif
@@ -288,6 +290,22 @@ int parseOptions(int& argc, char** argv, const char* hostWindow, Options& out, s
     }
     out.hosted = out.hasWindowId || out.root;
     return ParseRun;
+}
+
+void setOverrides(const Options& o, PrefsOverrides& out) {
+    out.clear();
+    if (o.fullScreen >= 0) out.setInt("fullScreen", o.fullScreen);
+    if (o.imageCount >= 0) out.setInt("imageCount", o.imageCount);
+    if (o.mainSpeed >= 0) out.setFloat("mainSpeed", o.mainSpeed);
+    if (o.trails >= 0) {
+        // The blend modes the space key sets with each choice.
+        out.setInt("screenClear", o.trails ? 0 : 1);
+        out.setInt("blendFunc0", o.trails ? 5 : 3);
+        out.setInt("blendFunc1", 1);
+    }
+    if (o.letterbox >= 0) out.setInt("letterbox", o.letterbox);
+    if (o.userMode) out.setInt("userMode", 1);
+    if (o.fpsClock) out.setInt("fpsClock", 1);
 }
 
 int effectiveMaxFps(const Options& o) {

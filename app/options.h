@@ -90,6 +90,11 @@ bool parseWindowId(const char* text, unsigned long& id);
 // The frame cap this run uses: --max-fps, else 60 hosted and uncapped standalone.
 int effectiveMaxFps(const Options& o);
 
+class PrefsOverrides;
+// The settings the options override for this run (window choice, count, speed, trails,
+// letterbox, user mode, FPS clock).
+void setOverrides(const Options& o, PrefsOverrides& out);
+
 // "vellumora <version>".
 const char* versionText();
 // Every option, one line each, then where files are read and written.

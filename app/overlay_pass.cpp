@@ -3,6 +3,7 @@
 #include "app/shell.h"
 #include "app/singletons.h"
 #include "core/platform.h"
+#include "textures/lightmap.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // the main show) and the random splinters, skips and lightmap switches of the main show.
 #include "app/shell.h"
 #include "app/singletons.h"
+#include "core/prefs_overrides.h"
 #include "core/random.h"
 
 const SceneStep sceneSteps[2] = {
@@ -33,6 +34,8 @@ void applyStep(const SceneStep& s) {
         camera.position[k] = s.camera[k];
     camera.rotation[0] = 0; // pitch
     camera.rotation[1] = 0; // heading
+    // The command line's trails choice holds for the show, not for the intro's own look.
+    if (&s != &sceneSteps[0]) prefsOverrides.applyStepMembers(prefs);
 }
 
 // Shatters and skips last from 'base' seconds to 'base' + 3, mostly near the long end.

@@ -2,8 +2,7 @@
 // start-up, the keys, the scene and overlay passes, the intro and the sequencer.
 #pragma once
 
-// The program's name: the window title, the settings file's base name and the titles shown.
-constexpr const char* programName = "Vellumora";
+#include "core/prefs.h"
 
 // ---- Entry, window and callbacks
 extern int windowId;
@@ -98,11 +97,6 @@ extern float lastLightmapChange;
 extern float lastSkipTime;
 void sceneSequencer(int flags);
 void automaticChanges();
-
-// ---- Lightmaps
-extern float lastLightmapTime;
-void buildLightmap(unsigned textureName, int noise, int radius, int flags);
-void updateLightmap();
 
 // ---- Dialog actions' own state
 extern float previousScale;

@@ -1,5 +1,7 @@
 // The shell's process-wide values, in one place so a test can put them back.
 #include "app/shell.h"
+#include "core/prefs_overrides.h"
+#include "textures/lightmap.h"
 
 int windowId = 0;
 int glErrorCount = 0;
@@ -31,6 +33,7 @@ float previousOffset = 1.0f;
 float lastCricketTime = 0;
 
 void resetShellState() {
+    prefsOverrides.clear();
     windowId = 0;
     glErrorCount = 0;
     captureState = CaptureIdle;

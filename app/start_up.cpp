@@ -2,6 +2,7 @@
 // (textures, wiring, dialogs, labels, banks, sound, swarm) and the variables a reset restores.
 #include <GL/gl.h>
 
+#include "app/options.h"
 #include "app/shell.h"
 #include "app/singletons.h"
 #include "core/platform.h"
@@ -100,6 +101,8 @@ void setUpCamera() {
 void setUpSound() {
     soundSystem.context = context;
     soundSystem.distanceScale = worldSize;
+    // A screensaver is quiet unless asked: the host's screen may be a locked, shared one.
+    if (programOptions.hosted && !programOptions.sound) return;
     if (soundSystem.init() != 0) return; // no device: the program runs silently
     soundSystem.cricketSample = soundSystem.loadSample("cricket2.wav");
     soundSystem.setMasterVolume(1.0f);

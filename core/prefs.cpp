@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/shell.h"
+#include "core/file_paths.h"
 #include "text/app_log.h"
 
 #define VELLUMORA_CHECK_OFFSET(off, type, name, kind, def)                                         \
@@ -24,7 +25,9 @@ const int prefsMemberCount = sizeof(prefsMembers) / sizeof(prefsMembers[0]);
 
 namespace {
 void fileName(const char* baseName, char* out, size_t size) {
-    std::snprintf(out, size, "%s.pref", baseName);
+    char name[256];
+    std::snprintf(name, sizeof(name), "%s.pref", baseName);
+    std::snprintf(out, size, "%s", settingsPath(name).c_str());
 }
 
 void writeWord(unsigned char* at, uint32_t w) {
@@ -62,7 +65,7 @@ void prefsFromBytes(Prefs& p, const unsigned char* in, int count) {
 }
 
 int Prefs::load(const char* baseName) {
-    char name[256];
+    char name[4096];
     fileName(baseName, name, sizeof(name));
     FILE* f = std::fopen(name, "rb");
     if (!f) return 1;
@@ -78,7 +81,9 @@ int Prefs::load(const char* baseName) {
 }
 
 int Prefs::save(const char* baseName) const {
-    char name[256];
+    // A hosted run reads the settings but leaves the file alone.
+    if (!filePlaces.settingsWritable) return 1;
+    char name[4096];
     fileName(baseName, name, sizeof(name));
     FILE* f = std::fopen(name, "wb");
     if (!f) return 1;

@@ -89,6 +89,9 @@ struct PrefsMember {
     double defaultValue;
 };
 
+// The program's name: the window title, the settings file's base name and the titles shown.
+constexpr const char* programName = "Vellumora";
+
 class Prefs {
   public:
     static constexpr int WordCount = 87;

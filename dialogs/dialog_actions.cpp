@@ -5,6 +5,7 @@
 
 #include "app/shell.h"
 #include "app/singletons.h"
+#include "core/prefs_overrides.h"
 #include "dialogs/dialog_item.h"
 #include "dialogs/dialog_manager.h"
 #include "effects/blend_modes.h"
@@ -164,7 +165,8 @@ void replayIntro(DialogManager&, float) {
 }
 
 void savePrefs(DialogManager&, float) {
-    statusLabel.setText(prefs.save(programName) != 0 ? "Could NOT Save Prefs" : "Saved Prefs");
+    statusLabel.setText(prefsOverrides.toSave(prefs).save(programName) != 0 ? "Could NOT Save Prefs"
+                                                                            : "Saved Prefs");
 }
 
 // The camera holds still until the popup closes and restores the mode it saved.
@@ -173,6 +175,7 @@ void loadPrefs(DialogManager&, float) {
         statusLabel.setText("Could NOT Load Prefs");
     } else {
         statusLabel.setText("Loaded Prefs");
+        prefsOverrides.clear();
         prefs.cameraMode = 2;
         screen.clearCount = 1.0f;
     }

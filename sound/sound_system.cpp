@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/app_context.h"
+#include "core/file_paths.h"
 #include "core/view_cam.h"
 #include "sound/sample.h"
 #include "sound/song.h"
@@ -256,7 +257,8 @@ Sample* SoundSystem::loadDecoded(const char* fileName) {
         lastError_ = 2;
         return nullptr;
     }
-    return decodeSample(fileName, lastError_);
+    return fileName ? decodeSample(dataPath(fileName).c_str(), lastError_)
+                    : decodeSample(nullptr, lastError_);
 }
 
 void SoundSystem::freeSample(Sample* sample) {
@@ -522,7 +524,8 @@ Song* SoundSystem::loadSong(const char* fileName) {
         lastError_ = 2;
         return nullptr;
     }
-    loadedSong_ = openSong(fileName, out_->rate, lastError_);
+    loadedSong_ = fileName ? openSong(dataPath(fileName).c_str(), out_->rate, lastError_)
+                           : openSong(nullptr, out_->rate, lastError_);
     return loadedSong_;
 }
 

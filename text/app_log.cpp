@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/file_paths.h"
+
 namespace {
 int logStarted = 0;
 }
@@ -14,7 +16,7 @@ int logLine(const char* message) {
     std::fputc('\n', stdout);
     std::fflush(stdout);
     // The first entry of a run empties the file; the file is never held open.
-    FILE* f = std::fopen("app.log", logStarted ? "a" : "w");
+    FILE* f = std::fopen(logPath().c_str(), logStarted ? "a" : "w");
     logStarted = 1;
     if (!f) return 1;
     // Longer messages are cut so the line never runs past its buffer.

@@ -6,7 +6,6 @@
 
 #include <cmath>
 
-#include "app/shell.h"
 #include "app/singletons.h"
 #include "core/random.h"
 

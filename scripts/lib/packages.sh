@@ -1,7 +1,7 @@
 # Debian packages the program and its tests need, and a quiet installer for the missing ones.
 # shellcheck shell=bash
 
-RUN_PACKAGES="cmake g++ make pkg-config freeglut3-dev libgl1-mesa-dev libgl1-mesa-dri libglu1-mesa-dev
+RUN_PACKAGES="cmake g++ make pkg-config freeglut3-dev libx11-dev libgl1-mesa-dev libgl1-mesa-dri libglu1-mesa-dev
   libegl-dev libopenal-dev libsndfile1-dev libopenmpt-dev libfreetype-dev fonts-dejavu-core"
 TEST_PACKAGES="googletest libgtest-dev libbenchmark-dev libxmp-dev xvfb xdotool x11-apps imagemagick
   sox clang libclang-rt-14-dev xscreensaver xscreensaver-gl dpkg-dev"

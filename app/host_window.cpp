@@ -1,0 +1,127 @@
+// The host's window through Xlib and GLX.
+#include "app/host_window.h"
+
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
+
+namespace {
+Display* display = nullptr;
+Window window = 0;
+GLXContext glContext = nullptr;
+bool doubleBuffered = true;
+int redSize = 8;
+int width = 0, height = 0;
+// X reports errors asynchronously: the first one is kept for the loop to see.
+int xError = 0;
+void (*connectionLost)() = nullptr;
+
+int onXError(Display*, XErrorEvent* e) {
+    if (xError == 0) xError = e->error_code;
+    return 0;
+}
+
+// Xlib ends the process when this returns: end it here, after the program's last words.
+int onXConnectionLost(Display*) {
+    if (connectionLost) connectionLost();
+    _exit(1);
+}
+
+bool makeContext(const XWindowAttributes& attr) {
+    XVisualInfo wanted{};
+    wanted.visualid = XVisualIDFromVisual(attr.visual);
+    wanted.screen = XScreenNumberOfScreen(attr.screen);
+    int n = 0;
+    XVisualInfo* info = XGetVisualInfo(display, VisualIDMask | VisualScreenMask, &wanted, &n);
+    if (!info || n < 1) return false;
+    int useGl = 0, db = 0;
+    glXGetConfig(display, info, GLX_USE_GL, &useGl);
+    glXGetConfig(display, info, GLX_DOUBLEBUFFER, &db);
+    glXGetConfig(display, info, GLX_RED_SIZE, &redSize);
+    doubleBuffered = db != 0;
+    if (useGl) glContext = glXCreateContext(display, info, nullptr, True);
+    XFree(info);
+    return glContext && glXMakeCurrent(display, window, glContext);
+}
+} // namespace
+
+int openHostWindow(const char* displayName, unsigned long windowId) {
+    display = XOpenDisplay(displayName);
+    if (!display) return HostNoDisplay;
+    XSetErrorHandler(onXError);
+    XSetIOErrorHandler(onXConnectionLost);
+    window = windowId ? static_cast<Window>(windowId) : DefaultRootWindow(display);
+    XWindowAttributes attr;
+    const Status found = XGetWindowAttributes(display, window, &attr);
+    XSync(display, False);
+    if (!found || xError) {
+        closeHostWindow();
+        return HostNoWindow;
+    }
+    if (!makeContext(attr)) {
+        closeHostWindow();
+        return HostNoGl;
+    }
+    // Other clients may watch a window's structure too; only its size and its end matter here.
+    XSelectInput(display, window, StructureNotifyMask);
+    width = attr.width;
+    height = attr.height;
+    return HostWindowOk;
+}
+
+unsigned long hostWindowId() {
+    return window;
+}
+int hostWindowWidth() {
+    return width;
+}
+int hostWindowHeight() {
+    return height;
+}
+int hostRedBits() {
+    return redSize;
+}
+int hostXError() {
+    return xError;
+}
+
+int readHostEvents() {
+    int result = HostEventsNone;
+    while (display && XPending(display)) {
+        XEvent e;
+        XNextEvent(display, &e);
+        if (e.type == ConfigureNotify && e.xconfigure.window == window &&
+            (e.xconfigure.width != width || e.xconfigure.height != height)) {
+            width = e.xconfigure.width;
+            height = e.xconfigure.height;
+            result |= HostResized;
+        } else if (e.type == DestroyNotify && e.xdestroywindow.window == window) {
+            result |= HostGone;
+        }
+    }
+    return result;
+}
+
+void swapHostWindow() {
+    if (!display) return;
+    if (doubleBuffered)
+        glXSwapBuffers(display, window);
+    else
+        glFlush();
+}
+
+void closeHostWindow() {
+    if (!display) return;
+    if (glContext) {
+        glXMakeCurrent(display, None, nullptr);
+        glXDestroyContext(display, glContext);
+        glContext = nullptr;
+    }
+    XCloseDisplay(display);
+    display = nullptr;
+}
+
+void setHostConnectionLost(void (*handler)()) {
+    connectionLost = handler;
+}
