@@ -4,7 +4,8 @@
 # XScreenSaver's gears at -delay 16667 (a paced gears) and glxgears (which cannot be paced
 # here: Xvfb has no vertical blank). Frames per second and CPU cores used (process CPU seconds
 # per wall second), at 1280x720 and 1920x1080, in one run, alternating program by program,
-# medians of the runs. Usage: bench/paced_fps.sh [build-dir=build] [runs=3] [seconds=8]
+# medians of the runs; each run's figures go to standard error as they come.
+# Usage: bench/paced_fps.sh [build-dir=build] [runs=3] [seconds=8]
 # LP_NUM_THREADS (llvmpipe's rasterizer threads) is fixed for every program: default 4.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
@@ -41,7 +42,7 @@ for size in 1280x720 1920x1080; do
                 gears) measure "$size" 3 /usr/libexec/xscreensaver/gears \
                     -geometry "${w}x${h}" -delay 16667 ;;
                 glxgears) measure "$size" 3 glxgears -geometry "${w}x${h}" ;;
-            esac >> "$work/$prog.$size"
+            esac | tee -a "$work/$prog.$size" | sed "s/^/$size $prog: /" >&2
         done
     done
 done
@@ -57,6 +58,6 @@ for size in 1280x720 1920x1080; do
         cores=$(awk '{print $5}' "$work/$prog.$size" | median)
         awk -v s="$size" -v p="$prog" -v f="$fps" -v c="$cores" -v rf="$ref_fps" -v rc="$ref_cores" \
             'BEGIN { printf "| %s | %s | %.1f | %.2f | %.2f | %.2f |\n", s, p, f, c,
-                     rf > 0 ? f / rf : 0, rc > 0 ? c / rc : 0 }'
+                     (rf > 0 ? f / rf : 0), (rc > 0 ? c / rc : 0) }'
     done
 done
