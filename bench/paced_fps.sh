@@ -7,6 +7,7 @@
 # medians of the runs; each run's figures go to standard error as they come.
 # Usage: bench/paced_fps.sh [build-dir=build] [runs=3] [seconds=8]
 # LP_NUM_THREADS (llvmpipe's rasterizer threads) is fixed for every program: default 4.
+# VELLUMORA_ARGS adds options to both of Vellumora's runs (a lighter look: "--count 5").
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
 . scripts/lib/packages.sh
@@ -26,7 +27,7 @@ mkdir -p "$work/run"
 cp "$build"/run/* "$work/run/"
 
 programs="vellumora-60 vellumora glslideshow gears glxgears"
-echo "LP_NUM_THREADS=$LP_NUM_THREADS, $(nproc) cores, load at start: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "LP_NUM_THREADS=$LP_NUM_THREADS, Vellumora's extra options: '${VELLUMORA_ARGS:-}', $(nproc) cores, load at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 for size in 1280x720 1920x1080; do
     w=${size%x*}; h=${size#*x}
     for prog in $programs; do : > "$work/$prog.$size"; done
@@ -35,8 +36,10 @@ for size in 1280x720 1920x1080; do
             rm -f "$work/run/app.log" "$work/run/Vellumora.pref"
             case $prog in
                 # The main step begins at 10 s; the first pulse of it is over by 12 s.
-                vellumora-60) measure "$size" 13 ./vellumora --max-fps 60 ;;
-                vellumora) measure "$size" 13 ./vellumora --max-fps 0 ;;
+                # shellcheck disable=SC2086
+                vellumora-60) measure "$size" 13 ./vellumora --max-fps 60 ${VELLUMORA_ARGS:-} ;;
+                # shellcheck disable=SC2086
+                vellumora) measure "$size" 13 ./vellumora --max-fps 0 ${VELLUMORA_ARGS:-} ;;
                 glslideshow) measure "$size" 5 /usr/libexec/xscreensaver/glslideshow \
                     -geometry "${w}x${h}" -delay 16667 ;;
                 gears) measure "$size" 3 /usr/libexec/xscreensaver/gears \
