@@ -13,7 +13,6 @@
 #include "core/random.h"
 #include "effects/blend_modes.h"
 #include "effects/splinter_effect.h"
-#include "text/app_log.h"
 
 namespace {
 void randomScreenClearFlip() {

@@ -19,6 +19,12 @@ int main(int argc, char** argv) {
         std::printf("%s\n", versionText());
         return 0;
     }
+    // A mistyped folder would run a show without any of its pictures: refuse it at once.
+    if (!programOptions.dataDir.empty() && !isFolder(programOptions.dataDir)) {
+        std::fprintf(stderr, "vellumora: --data names no folder: %s\n",
+                     programOptions.dataDir.c_str());
+        return 2;
+    }
     filePlaces = findPlaces(placeInputsFromProcess(programOptions.dataDir));
     // A host's screensaver reads the look saved in the program's own window, never writes it.
     filePlaces.settingsWritable = !programOptions.hosted;

@@ -274,6 +274,7 @@ int parseOptions(int& argc, char** argv, const char* hostWindow, Options& out, s
     }
     argc = kept;
     argv[kept] = nullptr;
+    out.hosted = out.hasWindowId || out.root;
     if (out.help) return ParseHelp;
     if (out.version) return ParseVersion;
 

@@ -30,11 +30,6 @@ std::string xdgFolder(const std::string& value, const std::string& home, const c
     return join(home, fallback);
 }
 
-bool isFolder(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // mkdir -p, mode 0700 as the XDG folders ask.
 bool makeFolders(const std::string& path) {
     if (path.empty()) return false;
@@ -44,12 +39,20 @@ bool makeFolders(const std::string& path) {
     return mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
-std::string checkFolder(const std::string& dir, const char* what) {
+std::string checkFolder(const std::string& dir, bool found, const char* variable,
+                        const char* what) {
+    if (!found)
+        return std::string("vellumora: neither ") + variable + " nor HOME is set: " + what + "\n";
     if (dir.empty()) return "";
     if (makeFolders(dir) && access(dir.c_str(), W_OK) == 0) return "";
     return std::string("vellumora: cannot write to ") + dir + ": " + what + "\n";
 }
 } // namespace
+
+bool isFolder(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
 
 bool holdsDataFiles(const std::string& dir) {
     struct stat st;
@@ -83,8 +86,10 @@ FilePlaces findPlaces(const PlaceInputs& in) {
         const std::string config = xdgFolder(in.xdgConfigHome, in.home, ".config");
         const std::string state = xdgFolder(in.xdgStateHome, in.home, ".local/state");
         // No HOME and no XDG folder: nowhere to write, which must not mean the working folder.
-        p.configDir = config.empty() ? "/nonexistent/vellumora" : join(config, "vellumora");
-        p.stateDir = state.empty() ? "/nonexistent/vellumora" : join(state, "vellumora");
+        p.configFound = !config.empty();
+        p.stateFound = !state.empty();
+        if (p.configFound) p.configDir = join(config, "vellumora");
+        if (p.stateFound) p.stateDir = join(state, "vellumora");
     }
     return p;
 }
@@ -109,8 +114,10 @@ PlaceInputs placeInputsFromProcess(const std::string& dataOverride) {
 std::string preparePlaces(const FilePlaces& places) {
     std::string problems;
     if (places.settingsWritable)
-        problems += checkFolder(places.configDir, "the settings cannot be saved this run");
-    problems += checkFolder(places.stateDir, "the log is not kept this run");
+        problems += checkFolder(places.configDir, places.configFound, "XDG_CONFIG_HOME",
+                                "the settings cannot be saved this run");
+    problems += checkFolder(places.stateDir, places.stateFound, "XDG_STATE_HOME",
+                            "the log is not kept this run");
     return problems;
 }
 
@@ -127,8 +134,11 @@ std::string describePlaces(const FilePlaces& places) {
         "This run:\n";
     text += "  data      " + shown(places.dataDir) +
             (places.dataSource == DataMissing ? " (no data files found)" : "") + "\n";
-    text += "  settings  " + join(shown(places.configDir), "Vellumora.pref") + "\n";
-    text += "  log       " + join(shown(places.stateDir), "app.log") + "\n";
+    text += "  settings  " +
+            (places.configFound ? join(shown(places.configDir), "Vellumora.pref") : "(none)") +
+            (places.settingsWritable ? "" : " (read only)") + "\n";
+    text += "  log       " +
+            (places.stateFound ? join(shown(places.stateDir), "app.log") : "(none)") + "\n";
     return text;
 }
 
@@ -136,10 +146,11 @@ std::string dataPath(const char* name) {
     return join(filePlaces.dataDir, name);
 }
 
+// An empty name opens nothing: with no folder found, nothing is read or written.
 std::string settingsPath(const char* fileName) {
-    return join(filePlaces.configDir, fileName);
+    return filePlaces.configFound ? join(filePlaces.configDir, fileName) : "";
 }
 
 std::string logPath() {
-    return join(filePlaces.stateDir, "app.log");
+    return filePlaces.stateFound ? join(filePlaces.stateDir, "app.log") : "";
 }

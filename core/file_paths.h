@@ -13,6 +13,9 @@ struct FilePlaces {
     std::string configDir; // holds the settings file
     std::string stateDir;  // holds the log
     int dataSource = DataWorkFolder;
+    // False when neither HOME nor the XDG variable names a folder: nothing is written then.
+    bool configFound = true;
+    bool stateFound = true;
     // False for a hosted run: the settings are read, never written.
     bool settingsWritable = true;
 };
@@ -28,6 +31,7 @@ struct PlaceInputs {
 // The data file whose presence marks a folder as holding the data files.
 constexpr const char* DataMarkerFile = "font_256.bmp";
 bool holdsDataFiles(const std::string& dir);
+bool isFolder(const std::string& path);
 
 FilePlaces findPlaces(const PlaceInputs& in);
 PlaceInputs placeInputsFromProcess(const std::string& dataOverride);

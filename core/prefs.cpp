@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/shell.h"
 #include "core/file_paths.h"
@@ -24,10 +25,15 @@ const PrefsMember prefsMembers[] = {VELLUMORA_PREFS_MEMBERS(VELLUMORA_MEMBER_ROW
 const int prefsMemberCount = sizeof(prefsMembers) / sizeof(prefsMembers[0]);
 
 namespace {
-void fileName(const char* baseName, char* out, size_t size) {
+// False when the name does not fit: a cut name could be some other file.
+bool fileName(const char* baseName, char* out, size_t size) {
     char name[256];
-    std::snprintf(name, sizeof(name), "%s.pref", baseName);
-    std::snprintf(out, size, "%s", settingsPath(name).c_str());
+    const int n = std::snprintf(name, sizeof(name), "%s.pref", baseName);
+    if (n < 0 || static_cast<size_t>(n) >= sizeof(name)) return false;
+    const std::string path = settingsPath(name);
+    if (path.empty() || path.size() >= size) return false;
+    std::snprintf(out, size, "%s", path.c_str());
+    return true;
 }
 
 void writeWord(unsigned char* at, uint32_t w) {
@@ -66,7 +72,7 @@ void prefsFromBytes(Prefs& p, const unsigned char* in, int count) {
 
 int Prefs::load(const char* baseName) {
     char name[4096];
-    fileName(baseName, name, sizeof(name));
+    if (!fileName(baseName, name, sizeof(name))) return 1;
     FILE* f = std::fopen(name, "rb");
     if (!f) return 1;
     unsigned char bytes[FileSize];
@@ -84,7 +90,7 @@ int Prefs::save(const char* baseName) const {
     // A hosted run reads the settings but leaves the file alone.
     if (!filePlaces.settingsWritable) return 1;
     char name[4096];
-    fileName(baseName, name, sizeof(name));
+    if (!fileName(baseName, name, sizeof(name))) return 1;
     FILE* f = std::fopen(name, "wb");
     if (!f) return 1;
     unsigned char bytes[FileSize];

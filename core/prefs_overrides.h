@@ -7,7 +7,7 @@
 
 class PrefsOverrides {
   public:
-    static constexpr int MaxOverrides = 8;
+    static constexpr int MaxOverrides = 16;
 
     void clear() { count_ = 0; }
     int count() const { return count_; }

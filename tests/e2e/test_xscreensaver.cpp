@@ -198,10 +198,8 @@ bool swarmShown(const Picture& p) {
 } // namespace
 
 TEST(XScreenSaver, RunsTheProgramAsItsHackAndEndsItOnDeactivation) {
-    RunOptions options;
-    options.startProgram = false;
-    ProgramRun run(options);
-    ASSERT_TRUE(run.start());
+    ProgramRun run;
+    ASSERT_TRUE(run.startServer());
     Daemon daemon(run);
     ASSERT_TRUE(daemon.start()) << daemon.log();
 

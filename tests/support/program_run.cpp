@@ -26,6 +26,19 @@ namespace {
 double secondsSince(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
+
+// In a forked child: the environment entries, then the program with its arguments.
+[[noreturn]] void execProgram(const std::string& exe, const std::vector<std::string>& args,
+                              const std::vector<std::string>& env) {
+    for (const auto& e : env)
+        putenv(strdup(e.c_str()));
+    std::vector<char*> argv = {const_cast<char*>("vellumora")};
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(exe.c_str(), argv.data());
+    _exit(127);
+}
 } // namespace
 
 std::vector<uint8_t> readFileBytes(const std::string& path) {
@@ -110,12 +123,81 @@ std::string ProgramRun::run(const std::string& cmd) const {
     return out;
 }
 
-bool ProgramRun::start() {
+Picture Picture::crop(int x, int y, int w, int h) const {
+    Picture out;
+    const int x0 = std::clamp(x, 0, width), y0 = std::clamp(y, 0, height);
+    const int x1 = std::clamp(x + w, 0, width), y1 = std::clamp(y + h, 0, height);
+    if (x1 <= x0 || y1 <= y0) return out;
+    out.width = x1 - x0;
+    out.height = y1 - y0;
+    out.rgb.reserve(static_cast<size_t>(out.width) * out.height * 3);
+    for (int row = y0; row < y1; ++row)
+        out.rgb.insert(out.rgb.end(), at(x0, row), at(x0, row) + out.width * 3);
+    return out;
+}
+
+CommandResult runProgramCommand(const std::vector<std::string>& args,
+                                const std::vector<std::string>& env) {
+    CommandResult r;
+    char tmpl[] = "/tmp/vellumora-cmd-XXXXXX";
+    if (!mkdtemp(tmpl)) return r;
+    const std::string dir = tmpl;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = open((dir + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open((dir + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, 1);
+        dup2(err, 2);
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        execProgram(std::string(VELLUMORA_RUN_DIR) + "/vellumora", args, env);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    const auto text = [](const std::string& path) {
+        const std::vector<uint8_t> b = readFileBytes(path);
+        return std::string(b.begin(), b.end());
+    };
+    r.out = text(dir + "/out");
+    r.err = text(dir + "/err");
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    return r;
+}
+
+void ProgramRun::stopServer() {
+    if (xvfbPid_ <= 0) return;
+    kill(-xvfbPid_, SIGTERM);
+    waitpid(xvfbPid_, nullptr, 0);
+    xvfbPid_ = -1;
+}
+
+void ProgramRun::signal(int sig) {
+    if (programPid_ > 0 && !exited_) kill(programPid_, sig);
+}
+
+double ProgramRun::cpuSeconds() const {
+    std::ifstream f("/proc/" + std::to_string(programPid_) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    // Fields after the command name, which sits in parentheses and may hold spaces.
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream is(stat.substr(close + 2));
+    std::string field;
+    double utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && is >> field; ++i) {
+        if (i == 14) utime = std::atof(field.c_str());
+        if (i == 15) stime = std::atof(field.c_str());
+    }
+    return (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+bool ProgramRun::startServer() {
     char tmpl[] = "/tmp/vellumora-e2e-XXXXXX";
     if (!mkdtemp(tmpl)) return false;
     folder_ = tmpl;
     const fs::path runDir = VELLUMORA_RUN_DIR;
-    if (options_.withData) {
+    if (options_.withData && !options_.startedElsewhere) {
         for (const auto& e : fs::directory_iterator(runDir)) {
             const std::string name = e.path().filename().string();
             if (name == "vellumora" || name == "app.log" || name == "Vellumora.pref") continue;
@@ -131,6 +213,16 @@ bool ProgramRun::start() {
         std::ofstream(folder_ + "/Vellumora.pref", std::ios::binary)
             .write(reinterpret_cast<const char*>(options_.prefs.data()),
                    static_cast<std::streamsize>(options_.prefs.size()));
+    }
+    exePath_ = (runDir / "vellumora").string();
+    if (!options_.withData && !options_.startedElsewhere) {
+        // Run from the build's run folder, the executable would find its data files there:
+        // a copy in a folder of its own keeps the run without any.
+        const fs::path bin = fs::path(folder_) / "bin";
+        std::error_code ec;
+        fs::create_directories(bin, ec);
+        fs::copy_file(exePath_, bin / "vellumora", fs::copy_options::overwrite_existing, ec);
+        exePath_ = (bin / "vellumora").string();
     }
     if (options_.readOnlyFolder) chmod(folder_.c_str(), 0555);
 
@@ -157,9 +249,15 @@ bool ProgramRun::start() {
     close(fds[0]);
     if (number.empty()) return false;
     displayNumber_ = std::atoi(number.c_str());
-    if (!options_.startProgram) return true;
+    return true;
+}
 
-    const std::string exe = (runDir / "vellumora").string();
+bool ProgramRun::startProgram(const std::vector<std::string>& moreArgs,
+                              const std::vector<std::string>& moreEnv) {
+    if (displayNumber_ < 0) return false;
+    const std::string exe = exePath_;
+    std::vector<std::string> args = options_.args;
+    args.insert(args.end(), moreArgs.begin(), moreArgs.end());
     programPid_ = fork();
     if (programPid_ == 0) {
         setpgid(0, 0);
@@ -169,10 +267,9 @@ bool ProgramRun::start() {
         dup2(fd, 1);
         dup2(fd, 2);
         setenv("DISPLAY", display().c_str(), 1);
-        for (const auto& e : options_.env)
-            putenv(strdup(e.c_str()));
-        execl(exe.c_str(), "vellumora", static_cast<char*>(nullptr));
-        _exit(127);
+        std::vector<std::string> env = options_.env;
+        env.insert(env.end(), moreEnv.begin(), moreEnv.end());
+        execProgram(exe, args, env);
     }
     return programPid_ > 0;
 }
@@ -359,11 +456,7 @@ void ProgramRun::stop() {
         exited_ = true;
     }
     programPid_ = -1;
-    if (xvfbPid_ > 0) {
-        kill(-xvfbPid_, SIGTERM);
-        waitpid(xvfbPid_, nullptr, 0);
-        xvfbPid_ = -1;
-    }
+    stopServer();
     if (!folder_.empty() && !getenv("VELLUMORA_KEEP_E2E")) {
         chmod(folder_.c_str(), 0755);
         std::error_code ec;

@@ -24,6 +24,8 @@ struct Picture {
     // counting the rows from 'top' down.
     double changedFraction(const Picture& other, int tolerance = 24, int top = 0) const;
     bool savePng(const std::string& path) const;
+    // The rectangle (x, y from the top-left), clipped to the picture.
+    Picture crop(int x, int y, int w, int h) const;
 };
 
 struct RunOptions {
@@ -38,10 +40,21 @@ struct RunOptions {
     // Files written into the run folder after the data files are copied (name, bytes):
     // a data file replaced by a damaged one before the program can read it.
     std::vector<std::pair<std::string, std::vector<uint8_t>>> replaceFiles;
-    // False: only the Xvfb server and the run folder; another program (a screensaver host)
-    // starts the program.
-    bool startProgram = true;
+    // Started from an empty working folder, as a host starts it: the build's run-folder
+    // executable, which finds its data files beside itself (withData is then ignored).
+    bool startedElsewhere = false;
+    // Command-line arguments for the program.
+    std::vector<std::string> args;
 };
+
+// A command's exit code and what it wrote to standard output and standard error.
+struct CommandResult {
+    int exitCode = -1;
+    std::string out, err;
+};
+// Runs the built program with these arguments and extra environment entries, without X.
+CommandResult runProgramCommand(const std::vector<std::string>& args,
+                                const std::vector<std::string>& env = {});
 
 class ProgramRun {
   public:
@@ -51,7 +64,19 @@ class ProgramRun {
     ProgramRun& operator=(const ProgramRun&) = delete;
 
     // Starts Xvfb and the program; false if either fails to come up.
-    bool start();
+    bool start() { return startServer() && startProgram(); }
+    // The two halves, for a test that makes windows of its own before the program starts:
+    // the run folder and Xvfb, then the program with the options' arguments and environment
+    // and these.
+    bool startServer();
+    bool startProgram(const std::vector<std::string>& moreArgs = {},
+                      const std::vector<std::string>& moreEnv = {});
+    // Ends the X server under the program's feet.
+    void stopServer();
+    // Sends a signal to the program's process.
+    void signal(int sig);
+    // The program's CPU time so far (user and system, all threads), in seconds.
+    double cpuSeconds() const;
     // Waits for the program's window; returns its id ("" on timeout).
     std::string waitForWindow(double seconds = 20);
     void key(const std::string& keys);      // xdotool key names, space-separated
@@ -100,6 +125,7 @@ class ProgramRun {
     std::string run(const std::string& cmd) const;
     RunOptions options_;
     std::string folder_;
+    std::string exePath_;
     std::string windowId_;
     int displayNumber_ = -1;
     int xvfbPid_ = -1;

@@ -7,6 +7,7 @@
 #include "app/shell.h"
 #include "app/singletons.h"
 #include "core/platform.h"
+#include "core/prefs_overrides.h"
 #include "core/random.h"
 
 namespace {
@@ -79,6 +80,28 @@ TEST_F(Sequencer, FirstCallStartsTheIntroBeforeAnyFrame) {
     EXPECT_EQ(nextPulseStart, 9);
     EXPECT_EQ(introDone, 0);
     expectStepApplied(0);
+}
+
+// A clear every frame asked on the command line: the intro keeps its own look, the main show
+// takes the choice instead of its own trails, and keeps it when the step comes round again.
+TEST_F(Sequencer, CommandLineTrailsChoiceHoldsForTheMainShowOnly) {
+    prefsOverrides.setInt("screenClear", 1);
+    prefsOverrides.setInt("blendFunc0", 3);
+    prefsOverrides.setInt("blendFunc1", 1);
+    prefsOverrides.setInt("imageCount", 4);
+    sceneSequencer(1);
+    expectStepApplied(0);
+    prefs.imageCount = 9; // the user's own change since
+    sceneSequencer(2);    // on to the main step
+    EXPECT_EQ(stepIndex, 1);
+    EXPECT_EQ(prefs.screenClear, 1);
+    EXPECT_EQ(prefs.blendFunc0, 3);
+    EXPECT_EQ(prefs.blendFunc1, 1);
+    EXPECT_EQ(prefs.fov, sceneSteps[1].fov); // the rest of the step as it is
+    EXPECT_EQ(prefs.imageCount, 9);
+    sceneSequencer(2); // the intro again
+    expectStepApplied(0);
+    prefsOverrides.clear();
 }
 
 TEST_F(Sequencer, IntroEndsOnTheFrameAfterTenSecondsAndTheClockStepsBack) {
