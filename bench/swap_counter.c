@@ -31,10 +31,14 @@ static void count_swap(void) {
         const char* path = getenv("SWAP_COUNTER_FILE");
         last_write_ms = t;
         if (path) {
-            FILE* f = fopen(path, "w");
+            /* Written beside and renamed, so a reader never finds the file half written. */
+            char tmp[4096];
+            snprintf(tmp, sizeof(tmp), "%s.tmp", path);
+            FILE* f = fopen(tmp, "w");
             if (f) {
                 fprintf(f, "%ld %.1f\n", swaps, first_swap_ms);
                 fclose(f);
+                rename(tmp, path);
             }
         }
     }
