@@ -95,13 +95,16 @@ int runGlutFront(int argc, char** argv, const Options& options) {
     screen.width = platform.screenWidth();
     screen.height = platform.screenHeight();
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-    // Without a window manager full screen keeps the initial position as an offset.
-    glutInitWindowPosition(0, 0);
     mendWindowSize(prefs);
-    if (prefs.fullScreen)
-        glutInitWindowSize(screen.width, screen.height);
-    else
-        glutInitWindowSize(prefs.windowWidth, prefs.windowHeight);
+    // GLUT's -geometry has set the window's size and place already.
+    if (options.geometry.empty() || prefs.fullScreen) {
+        // Without a window manager full screen keeps the initial position as an offset.
+        glutInitWindowPosition(0, 0);
+        if (prefs.fullScreen)
+            glutInitWindowSize(screen.width, screen.height);
+        else
+            glutInitWindowSize(prefs.windowWidth, prefs.windowHeight);
+    }
     windowId = glutCreateWindow(programName);
     if (prefs.fullScreen) glutFullScreen();
     pictureBuffer.create(prefs.fullScreen ? screen.width : prefs.windowWidth,

@@ -72,6 +72,8 @@ void catchStopSignals() {
 } // namespace
 
 int runHostedFront(const Options& options) {
+    // A host may stop it at any moment, even while it starts.
+    catchStopSignals();
     const char* name = options.displayName.empty() ? nullptr : options.displayName.c_str();
     const unsigned long asked = options.hasWindowId ? options.windowId : 0;
     switch (openHostWindow(name, asked)) {
@@ -93,7 +95,6 @@ int runHostedFront(const Options& options) {
     }
     setHostConnectionLost(connectionLost);
     clock_gettime(CLOCK_MONOTONIC, &started);
-    catchStopSignals();
 
     platform = hostPlatform;
     FramePacer pacer;

@@ -242,6 +242,7 @@ int parseOptions(int& argc, char** argv, const char* hostWindow, Options& out, s
                 return ParseError;
             }
             if (std::strcmp(arg, "-display") == 0) out.displayName = argv[i + 1];
+            if (std::strcmp(arg, "-geometry") == 0) out.geometry = argv[i + 1];
             argv[kept++] = argv[++i];
             continue;
         }
@@ -295,7 +296,9 @@ int parseOptions(int& argc, char** argv, const char* hostWindow, Options& out, s
 
 void setOverrides(const Options& o, PrefsOverrides& out) {
     out.clear();
-    if (o.fullScreen >= 0) out.setInt("fullScreen", o.fullScreen);
+    // A window geometry asks for a window, unless full screen is asked for as well.
+    const int fullScreen = o.fullScreen >= 0 ? o.fullScreen : (o.geometry.empty() ? -1 : 0);
+    if (fullScreen >= 0) out.setInt("fullScreen", fullScreen);
     if (o.imageCount >= 0) out.setInt("imageCount", o.imageCount);
     if (o.mainSpeed >= 0) out.setFloat("mainSpeed", o.mainSpeed);
     if (o.trails >= 0) {

@@ -75,6 +75,8 @@ struct Options {
     bool hosted = false;
     // The X display GLUT's -display names, for the hosted front end ("" for $DISPLAY).
     std::string displayName;
+    // GLUT's -geometry: a window of that size and place for this run ("" when not given).
+    std::string geometry;
 };
 
 enum ParseResult { ParseRun = 0, ParseHelp = 1, ParseVersion = 2, ParseError = 3 };

@@ -92,6 +92,20 @@ TEST(CommandLine, GlutDisplayOptionReachesGlut) {
     EXPECT_EQ(probe.quitAtOnce(15), 0) << probe.stdoutText();
 }
 
+// GLUT's -geometry gives a window of that size for the run, over the first run's full screen.
+TEST(CommandLine, GlutGeometryOptionSizesTheWindow) {
+    RunOptions o;
+    o.args = {"-geometry", "320x240+10+20"};
+    ProgramRun run(o);
+    ASSERT_TRUE(run.start());
+    ASSERT_FALSE(run.waitForWindow().empty()) << run.stdoutText();
+    int w = 0, h = 0;
+    ASSERT_TRUE(run.windowSize(w, h));
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 240);
+    EXPECT_EQ(run.quitAtOnce(15), 0) << run.stdoutText();
+}
+
 // ---- Frame pacing.
 struct SwapSample {
     long swaps = -1;

@@ -57,6 +57,19 @@ TEST(PrefsOverrides, EveryLookOptionLandsInItsSetting) {
     EXPECT_EQ(p.fpsClock, 1);
 }
 
+TEST(PrefsOverrides, AWindowGeometryAsksForAWindowUnlessFullScreenIsAsked) {
+    PrefsOverrides o;
+    setOverrides(parsed({"-geometry", "320x240+0+0"}), o);
+    Prefs p = loadedRecord();
+    o.apply(p);
+    EXPECT_EQ(p.fullScreen, 0);
+    setOverrides(parsed({"-geometry", "320x240", "--fullscreen"}), o);
+    p = loadedRecord();
+    p.fullScreen = 0;
+    o.apply(p);
+    EXPECT_EQ(p.fullScreen, 1);
+}
+
 TEST(PrefsOverrides, NoTrailsIsAClearEveryFrame) {
     PrefsOverrides o;
     setOverrides(parsed({"--no-trails"}), o);
