@@ -1,14 +1,14 @@
 /* A tiny LD_PRELOAD library that counts buffer swaps (GLX and EGL) for whole-program
- * frame-rate figures. Every half second it writes "swaps first_swap_ms" to the file
- * named by SWAP_COUNTER_FILE: the number of swaps so far and the time from process start
- * (this library's constructor) to the first swap. */
+ * frame-rate figures. Every half second (or every SWAP_COUNTER_INTERVAL_MS) it writes
+ * "swaps first_swap_ms" to the file named by SWAP_COUNTER_FILE: the number of swaps so far
+ * and the time from process start (this library's constructor) to the first swap. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
 
-static double start_ms, first_swap_ms = -1, last_write_ms;
+static double start_ms, first_swap_ms = -1, last_write_ms, interval_ms = 500;
 static long swaps;
 
 static double now_ms(void) {
@@ -19,20 +19,26 @@ static double now_ms(void) {
 
 __attribute__((constructor)) static void counter_start(void) {
     start_ms = now_ms();
+    const char* interval = getenv("SWAP_COUNTER_INTERVAL_MS");
+    if (interval && atof(interval) > 0) interval_ms = atof(interval);
 }
 
 static void count_swap(void) {
     const double t = now_ms();
     if (first_swap_ms < 0) first_swap_ms = t - start_ms;
     ++swaps;
-    if (t - last_write_ms > 500 || swaps == 1) {
+    if (t - last_write_ms > interval_ms || swaps == 1) {
         const char* path = getenv("SWAP_COUNTER_FILE");
         last_write_ms = t;
         if (path) {
-            FILE* f = fopen(path, "w");
+            /* Written beside and renamed, so a reader never finds the file half written. */
+            char tmp[4096];
+            snprintf(tmp, sizeof(tmp), "%s.tmp", path);
+            FILE* f = fopen(tmp, "w");
             if (f) {
                 fprintf(f, "%ld %.1f\n", swaps, first_swap_ms);
                 fclose(f);
+                rename(tmp, path);
             }
         }
     }

@@ -11,70 +11,20 @@
 
 #include "core/prefs.h"
 #include "support/program_run.h"
+#include "support/screen_measures.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
-
-// Where the intro puts things, as fractions of the window: the glow frame lies outside the
-// inner box and the logo inside the centre box, however it rocks.
-struct Box {
-    double x0, y0, x1, y1;
-};
-constexpr Box FrameInside{0.1875, 0.21, 0.8125, 0.79};
-constexpr Box Centre{0.25, 0.3, 0.75, 0.7};
-
-bool inside(const Picture& p, const Box& b, int x, int y) {
-    return x >= b.x0 * p.width && x < b.x1 * p.width && y >= b.y0 * p.height && y < b.y1 * p.height;
-}
-
-// Fraction of the pixels inside (or outside) the box that pass the test.
-template <typename Test> double fraction(const Picture& p, const Box& b, bool in, Test test) {
-    long hits = 0, n = 0;
-    for (int y = StatusStrip; y < p.height; ++y) {
-        for (int x = 0; x < p.width; ++x) {
-            if (inside(p, b, x, y) != in) continue;
-            ++n;
-            if (test(p.at(x, y))) ++hits;
-        }
-    }
-    return n ? static_cast<double>(hits) / n : 0;
-}
-
-// The frame is drawn in pure blue; the logo's mirror texture makes it bright in every channel.
-bool frameBlue(const uint8_t* c) {
-    return c[2] > 100 && c[0] < 60 && c[1] < 60;
-}
-bool logoBright(const uint8_t* c) {
-    return c[0] > 110 && c[1] > 110 && c[2] > 110;
-}
-
-// Fraction of the pixels inside (or outside) the box that differ between two pictures.
-double changed(const Picture& a, const Picture& b, const Box& box, bool in) {
-    long changed = 0, n = 0;
-    for (int y = StatusStrip; y < a.height; ++y) {
-        for (int x = 0; x < a.width; ++x) {
-            if (inside(a, box, x, y) != in) continue;
-            ++n;
-            const uint8_t* p = a.at(x, y);
-            const uint8_t* q = b.at(x, y);
-            for (int c = 0; c < 3; ++c) {
-                if (std::abs(p[c] - q[c]) > 24) {
-                    ++changed;
-                    break;
-                }
-            }
-        }
-    }
-    return n ? static_cast<double>(changed) / n : 0;
-}
 
 // The intro is on screen: the frame around the edges, the logo in the middle, and neither
 // where the other belongs.
 void expectIntro(const Picture& p, const std::string& when) {
     ASSERT_FALSE(p.empty()) << when;
-    EXPECT_GT(fraction(p, FrameInside, false, frameBlue), 0.01) << when << ": no blue frame";
-    EXPECT_LT(fraction(p, Centre, true, frameBlue), 0.002) << when << ": blue in the middle";
-    EXPECT_GT(fraction(p, Centre, true, logoBright), 0.01) << when << ": no logo";
+    EXPECT_GT(boxFraction(p, FrameInside, false, frameBlue), IntroFrameAtLeast)
+        << when << ": no blue frame";
+    EXPECT_LT(boxFraction(p, Centre, true, frameBlue), IntroBlueInMiddleBelow)
+        << when << ": blue in the middle";
+    EXPECT_GT(boxFraction(p, Centre, true, logoBright), IntroLogoAtLeast) << when << ": no logo";
     if (::testing::Test::HasFailure()) p.savePng(::testing::TempDir() + "intro_" + when + ".png");
 }
 } // namespace
@@ -96,7 +46,7 @@ TEST(IntroRun, FirstRunShowsTheRockingLogoInTheBlueFrame) {
         ProgramRun::pauseUntil(t0, at);
         const Picture later = run.screenshot();
         if (at == 6.0) expectIntro(later, "6s");
-        rocked = std::max(rocked, changed(early, later, Centre, true));
+        rocked = std::max(rocked, boxChanged(early, later, Centre, true));
     }
     // The logo's 8-pixel lines move a long way as it turns.
     EXPECT_GT(rocked, 0.01) << "the logo did not rock";
@@ -136,6 +86,6 @@ TEST(IntroRun, BackslashReplaysItWithKeysWorkingAndNoShatterOfItsOwn) {
     ProgramRun::pauseUntil(t0, 8.7);
     const Picture after = run.screenshot();
     expectIntro(after, "replay_8s");
-    EXPECT_LT(changed(before, after, FrameInside, false), 0.03) << "the replay shattered";
+    EXPECT_LT(boxChanged(before, after, FrameInside, false), 0.03) << "the replay shattered";
     EXPECT_EQ(run.quitAtOnce(15), 0);
 }

@@ -4,23 +4,7 @@
 #include <algorithm>
 
 #include "support/program_run.h"
-
-namespace {
-
-// Fraction of pixels whose channels differ by more than the margin (not grey or black).
-double colouredFraction(const Picture& p, int margin) {
-    long coloured = 0;
-    const long n = static_cast<long>(p.width) * p.height;
-    for (long i = 0; i < n; ++i) {
-        const uint8_t* c = &p.rgb[i * 3];
-        const int hi = std::max({c[0], c[1], c[2]});
-        const int lo = std::min({c[0], c[1], c[2]});
-        if (hi - lo > margin) ++coloured;
-    }
-    return n ? static_cast<double>(coloured) / n : 0;
-}
-
-} // namespace
+#include "support/screen_measures.h"
 
 TEST(Swarm, MainStepShowsAMovingColouredSwarm) {
     ProgramRun run;

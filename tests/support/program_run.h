@@ -87,6 +87,8 @@ class ProgramRun {
     void mouseMove(int x, int y);
     void click(int button);
     void xdotool(const std::string& args); // raw arguments, DISPLAY set
+    // Runs a shell command with DISPLAY set and returns its standard output.
+    std::string command(const std::string& cmd) const { return run(cmd); }
     Picture screenshot() const;
     // Waits until app.log contains the line (exactly, as a whole line).
     bool waitForLogLine(const std::string& line, double seconds);

@@ -1,0 +1,49 @@
+# Whole-program measurement under Xvfb, shared by the benchmark scripts (sourced).
+# The caller sets: work (a scratch folder), counter (libswap_counter.so), window (seconds).
+# shellcheck shell=bash
+
+tick=$(getconf CLK_TCK)
+
+# The GL image hacks read their pictures through the image grabber: a folder of their own.
+make_pictures() {
+    mkdir -p "$work/home" "$work/images"
+    local i
+    for i in 1 2 3 4; do
+        convert -seed "$i" -size 800x800 plasma:fractal "$work/images/p$i.jpg"
+    done
+    printf 'imageDirectory: %s\nchooseRandomImages: True\ngrabDesktopImages: False\n' \
+        "$work/images" > "$work/home/.xscreensaver"
+}
+
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null; }
+swaps() { awk '{print $1}' "$1" 2>/dev/null; }
+
+# measure SIZE WARMUP CMD... : runs CMD in $work/run on its own Xvfb and prints
+# "fps cpu_ms_per_frame first_frame_ms peak_rss_kb cores" (cores: CPU seconds per wall second).
+measure() {
+    local size=$1 warmup=$2; shift 2
+    local file="$work/swaps.$$"
+    rm -f "$file" "$work/display"
+    Xvfb -displayfd 1 -screen 0 "${size}x24" -nolisten tcp > "$work/display" 2>/dev/null &
+    local xvfb=$!
+    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+    local display=":$(head -n1 "$work/display")"
+    (cd "$work/run" && DISPLAY=$display SWAP_COUNTER_FILE=$file SWAP_COUNTER_INTERVAL_MS=50 \
+        LD_PRELOAD=$counter HOME=$work/home PATH=/usr/libexec/xscreensaver:$PATH \
+        exec "$@" >/dev/null 2>&1) &
+    local pid=$!
+    sleep "$warmup"
+    local c1 t1 w1; c1=$(swaps "$file"); t1=$(cpu_ticks "$pid"); w1=$(date +%s.%N)
+    sleep "$window"
+    local c2 t2 w2; c2=$(swaps "$file"); t2=$(cpu_ticks "$pid"); w2=$(date +%s.%N)
+    local first; first=$(awk '{print $2}' "$file")
+    local hwm; hwm=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
+    kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+    kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null
+    awk -v c1="${c1:-0}" -v c2="${c2:-0}" -v t1="${t1:-0}" -v t2="${t2:-0}" -v w1="$w1" \
+        -v w2="$w2" -v tick="$tick" -v first="${first:-0}" -v hwm="${hwm:-0}" 'BEGIN {
+        w = w2 - w1; n = c2 - c1; fps = n / w; cpu = (n > 0) ? (t2 - t1) / tick / n * 1000 : 0;
+        printf "%.1f %.2f %.0f %d %.2f\n", fps, cpu, first, hwm, (t2 - t1) / tick / w }'
+}
+
+median() { sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }

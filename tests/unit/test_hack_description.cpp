@@ -1,0 +1,195 @@
+// The installed descriptions against the option table: XScreenSaver's hack description
+// (packaging/vellumora.xml) offers every look option with the table's range and nothing the
+// parser would refuse, and the manual page names every option.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+
+namespace {
+
+std::string readText(const std::string& path) {
+    std::ifstream f(path);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+// One element of the hack description, with its attributes.
+struct Element {
+    std::string tag;
+    std::map<std::string, std::string> attributes;
+};
+
+std::vector<Element> elements(const std::string& xml) {
+    std::vector<Element> out;
+    const std::regex tag(R"(<([a-zA-Z_-]+)((?:\s+[a-zA-Z_-]+="[^"]*")*)\s*/?>)");
+    const std::regex attribute(R"(([a-zA-Z_-]+)="([^"]*)\")");
+    for (std::sregex_iterator t(xml.begin(), xml.end(), tag), end; t != end; ++t) {
+        Element e{(*t)[1], {}};
+        const std::string attrs = (*t)[2];
+        for (std::sregex_iterator a(attrs.begin(), attrs.end(), attribute); a != end; ++a)
+            e.attributes[(*a)[1]] = (*a)[2];
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+const std::vector<Element>& hackDescription() {
+    static const std::vector<Element> parsed =
+        elements(readText(std::string(VELLUMORA_SOURCE_DIR) + "/packaging/vellumora.xml"));
+    return parsed;
+}
+
+// How the description uses an option: "--count %" in a number's arg, "--trails" in a switch.
+struct Use {
+    const Element* element;
+    bool takesValue;
+};
+
+std::string optionName(const std::string& arg, bool& takesValue) {
+    std::istringstream is(arg);
+    std::string name, value;
+    is >> name >> value;
+    takesValue = value == "%";
+    return name.rfind("--", 0) == 0 ? name.substr(2) : "";
+}
+
+std::multimap<std::string, Use> uses() {
+    std::multimap<std::string, Use> out;
+    for (const Element& e : hackDescription())
+        for (const char* key : {"arg", "arg-set", "arg-unset"}) {
+            auto it = e.attributes.find(key);
+            if (it == e.attributes.end() || e.tag == "command") continue;
+            bool takesValue = false;
+            out.insert({optionName(it->second, takesValue), Use{&e, takesValue}});
+        }
+    return out;
+}
+
+// What a host or the user's own shell says, not a look to pick in the settings program:
+// XScreenSaver gives --root itself (in the command element), the rest are for a shell.
+bool offeredInSettings(const OptionSpec& o) {
+    switch (o.field) {
+    case OptionField::Help:
+    case OptionField::Version:
+    case OptionField::Window:
+    case OptionField::FullScreen:
+    case OptionField::DataDir:
+    case OptionField::Root:
+    case OptionField::WindowId:
+        return false;
+    default:
+        return true;
+    }
+}
+
+std::vector<int> rows() {
+    std::vector<int> out(optionCount());
+    for (int i = 0; i < optionCount(); ++i)
+        out[i] = i;
+    return out;
+}
+
+std::string rowName(const ::testing::TestParamInfo<int>& info) {
+    std::string name = optionTable()[info.param].name;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
+double number(const Element& e, const char* key) {
+    auto it = e.attributes.find(key);
+    EXPECT_NE(it, e.attributes.end()) << e.tag << " has no " << key;
+    return it == e.attributes.end() ? -1 : std::atof(it->second.c_str());
+}
+
+bool whole(double v) {
+    return v == static_cast<long>(v);
+}
+
+} // namespace
+
+TEST(HackDescription, IsTheProgramsAndStartsItOnTheRootWindow) {
+    const auto& all = hackDescription();
+    ASSERT_FALSE(all.empty()) << "packaging/vellumora.xml is missing or empty";
+    auto saver = std::find_if(all.begin(), all.end(),
+                              [](const Element& e) { return e.tag == "screensaver"; });
+    ASSERT_NE(saver, all.end());
+    EXPECT_EQ(saver->attributes.at("name"), "vellumora");
+    EXPECT_EQ(saver->attributes.at("_label"), "Vellumora");
+    auto command =
+        std::find_if(all.begin(), all.end(), [](const Element& e) { return e.tag == "command"; });
+    ASSERT_NE(command, all.end());
+    EXPECT_EQ(command->attributes.at("arg"), "--root");
+}
+
+TEST(HackDescription, NamesOnlyOptionsTheProgramTakes) {
+    for (const auto& [name, use] : uses()) {
+        const OptionSpec* o = findOption(name.c_str());
+        ASSERT_NE(o, nullptr) << "the description passes --" << name << ", which is refused";
+        EXPECT_EQ(use.takesValue, o->arg != OptionArg::None) << "--" << name;
+        EXPECT_TRUE(offeredInSettings(*o)) << "--" << name << " is not a look to pick";
+    }
+}
+
+class HackDescriptionRow : public ::testing::TestWithParam<int> {};
+
+TEST_P(HackDescriptionRow, OffersTheLookWithTheTablesRange) {
+    const OptionSpec& o = optionTable()[GetParam()];
+    const auto all = uses();
+    const auto count = all.count(o.name);
+    if (!offeredInSettings(o)) {
+        EXPECT_EQ(count, 0u) << "--" << o.name;
+        return;
+    }
+    ASSERT_EQ(count, 1u) << "--" << o.name << " should appear once in the description";
+    const Use use = all.find(o.name)->second;
+    if (o.arg == OptionArg::None) {
+        EXPECT_TRUE(use.element->tag == "boolean" || use.element->tag == "option")
+            << "--" << o.name << " in a " << use.element->tag;
+        return;
+    }
+    ASSERT_EQ(use.element->tag, "number") << "--" << o.name;
+    const double low = number(*use.element, "low"), high = number(*use.element, "high");
+    const double def = number(*use.element, "default");
+    EXPECT_DOUBLE_EQ(low, o.min) << "--" << o.name;
+    EXPECT_DOUBLE_EQ(high, o.max) << "--" << o.name;
+    EXPECT_GE(def, low) << "--" << o.name;
+    EXPECT_LE(def, high) << "--" << o.name;
+    if (o.arg == OptionArg::Int) {
+        EXPECT_TRUE(whole(low) && whole(high) && whole(def)) << "--" << o.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, HackDescriptionRow, ::testing::ValuesIn(rows()), rowName);
+
+// The manual page writes each dash as "\-".
+class ManualPageRow : public ::testing::TestWithParam<int> {};
+
+TEST_P(ManualPageRow, ListsTheOption) {
+    static const std::string page = [] {
+        std::string text = readText(std::string(VELLUMORA_SOURCE_DIR) + "/packaging/vellumora.6");
+        std::string plain;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '-') continue;
+            plain += text[i];
+        }
+        return plain;
+    }();
+    ASSERT_FALSE(page.empty());
+    const OptionSpec& o = optionTable()[GetParam()];
+    // An option's own entry is a tag line that names it (".BR -h , --help").
+    const std::regex entry("\\n\\.(B|BR|BI) [^\\n]*--" + std::string(o.name) + "([^-a-z]|\\n)");
+    EXPECT_TRUE(std::regex_search(page, entry)) << "--" << o.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, ManualPageRow, ::testing::ValuesIn(rows()), rowName);
