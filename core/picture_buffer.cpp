@@ -52,14 +52,9 @@ int PictureBuffer::create(int w, int h) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(boundTexture));
-    glGenRenderbuffers(1, &depthBuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
     glGenFramebuffers(1, &framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colourTexture, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         release();
         return 1;
@@ -73,7 +68,7 @@ int PictureBuffer::create(int w, int h) {
         GLfloat previous[4];
         glGetFloatv(GL_COLOR_CLEAR_VALUE, previous);
         glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClear(GL_COLOR_BUFFER_BIT);
         glClearColor(previous[0], previous[1], previous[2], previous[3]);
     }
     return 0;
@@ -160,7 +155,6 @@ void PictureBuffer::release() {
         glDeleteFramebuffers(1, &framebuffer);
     }
     if (colourTexture) glDeleteTextures(1, &colourTexture);
-    if (depthBuffer) glDeleteRenderbuffers(1, &depthBuffer);
-    framebuffer = colourTexture = depthBuffer = 0;
+    framebuffer = colourTexture = 0;
     width = height = 0;
 }

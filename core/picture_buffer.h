@@ -1,6 +1,7 @@
-// The off-screen picture: every frame draws into one RGBA8 + depth framebuffer object that
+// The off-screen picture: every frame draws into one RGBA8 framebuffer object that
 // keeps its pixels from frame to frame (trails, the capture) and carries the destination
-// alpha the swarm's blending reads; the window only ever receives a copy of it.
+// alpha the swarm's blending reads; the window only ever receives a copy of it. No draw
+// tests depth, so it has no depth buffer.
 #pragma once
 
 class PictureBuffer {
@@ -31,7 +32,6 @@ class PictureBuffer {
 
     unsigned framebuffer = 0;
     unsigned colourTexture = 0;
-    unsigned depthBuffer = 0;
     int width = 0;
     int height = 0;
     int refusedWidth = 0;
