@@ -99,7 +99,8 @@ int main(int argc, char** argv) {
     glutInit(&argc, argv);
     screen.width = platform.screenWidth();
     screen.height = platform.screenHeight();
-    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+    // Alpha planes let the picture live in the window itself; nothing tests depth.
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_ALPHA);
     // Without a window manager full screen keeps the initial position as an offset.
     glutInitWindowPosition(0, 0);
     mendWindowSize(prefs);
@@ -109,8 +110,9 @@ int main(int argc, char** argv) {
         glutInitWindowSize(prefs.windowWidth, prefs.windowHeight);
     windowId = glutCreateWindow(programName);
     if (prefs.fullScreen) glutFullScreen();
-    pictureBuffer.create(prefs.fullScreen ? screen.width : prefs.windowWidth,
-                         prefs.fullScreen ? screen.height : prefs.windowHeight);
+    pictureBuffer.start(prefs.fullScreen ? screen.width : prefs.windowWidth,
+                        prefs.fullScreen ? screen.height : prefs.windowHeight,
+                        windowKeepsPicture());
 
     glutDisplayFunc(handleDisplay);
     glutIdleFunc(idle);

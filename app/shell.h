@@ -14,6 +14,12 @@ void handleMouseMove(int x, int y);
 void handleReshape(int w, int h);
 void handleSpecialKeyUp(int key, int x, int y);
 void pollGlError();
+// Whether the current window has alpha planes and keeps its back buffer through a swap, so
+// that frames can draw straight into it (logged; false wherever that is not certain).
+bool windowKeepsPicture();
+// Whether the window's alpha would show the desktop through it (a 32-bit visual under a
+// compositing manager), or cannot be told.
+bool windowAlphaShowsThrough();
 void shutdownProgram();
 
 // ---- Frame pipeline and capture states

@@ -2,7 +2,7 @@
 # shellcheck shell=bash
 
 RUN_PACKAGES="cmake g++ make pkg-config freeglut3-dev libgl1-mesa-dev libgl1-mesa-dri libglu1-mesa-dev
-  libegl-dev libopenal-dev libsndfile1-dev libopenmpt-dev libfreetype-dev fonts-dejavu-core"
+  libx11-dev libegl-dev libopenal-dev libsndfile1-dev libopenmpt-dev libfreetype-dev fonts-dejavu-core"
 TEST_PACKAGES="googletest libgtest-dev libbenchmark-dev libxmp-dev xvfb xdotool x11-apps imagemagick
   sox clang libclang-rt-14-dev"
 
