@@ -146,6 +146,8 @@ int PictureBuffer::create(int w, int h) {
 int PictureBuffer::ensure(int w, int h) {
     if (w < 1) w = 1;
     if (h < 1) h = 1;
+    // A scale below 1 set while frames draw into the window moves them into the buffer.
+    if (intoWindow && renderScale < 1) intoWindow = false;
     if (intoWindow) {
         if (w != windowWidth || h != windowHeight) {
             windowWidth = width = w;

@@ -325,6 +325,13 @@ TEST_F(PictureHome, IntoTheWindowStartsBlackAndKeepsItsPixelsUntilAResize) {
     pictureBuffer.beginFrame(screen);
     p = OffscreenGl::pixel(3, 3);
     EXPECT_EQ(p.r + p.a, 0) << "a new size starts black again";
+    // A smaller scale set later takes the picture off the window at the next frame.
+    pictureBuffer.setRenderScale(0.5f);
+    pictureBuffer.beginFrame(screen);
+    EXPECT_FALSE(pictureBuffer.drawsIntoWindow());
+    EXPECT_EQ(pictureBuffer.width, 128);
+    EXPECT_EQ(pictureBuffer.height, 100);
+    EXPECT_EQ(screen.targetHeight, 100);
 }
 
 // Below scale 1 the window cannot hold the picture, whatever the probe said; the buffer is
