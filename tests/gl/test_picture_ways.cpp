@@ -14,8 +14,7 @@
 #include <vector>
 
 #include "support/gl_context.h"
-#include "support/wired_world.h"
-#include "text/app_log.h"
+#include "support/show_start.h"
 #include "textures/lightmap.h"
 
 namespace fs = std::filesystem;
@@ -65,15 +64,7 @@ const Beat beats[] = {
 
 class PictureWays : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        char pattern[] = "/tmp/vellumora_ways_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        for (const auto& entry : fs::directory_iterator(VELLUMORA_RUN_DIR))
-            if (entry.path().filename() != "vellumora")
-                fs::create_symlink(entry.path(), folder / entry.path().filename());
-    }
-    static void TearDownTestSuite() { fs::remove_all(folder); }
+    static void TearDownTestSuite() { fs::remove_all(linkedDataFolder()); }
 
     // Runs the sequence the given way and returns the window's pixels at every snapshot.
     static std::vector<Snapshot> run(const Way& way) {
@@ -95,17 +86,7 @@ class PictureWays : public ::testing::Test {
         glClearColor(0.3f, 0.6f, 0.9f, 0.5f);
         glClear(GL_COLOR_BUFFER_BIT);
 
-        const fs::path previous = fs::current_path();
-        fs::current_path(folder);
-        wireWorld();
-        wireDialogs();
-        testPlatform.screenW = W;
-        testPlatform.screenH = H;
-        screen = Screen{};
-        screen.width = W;
-        screen.height = H;
-        resetLogForTest();
-        startUp();
+        startUpWithData(W, H);
         if (way.smooth) glShadeModel(GL_SMOOTH);
         pictureBuffer.release();
         pictureBuffer.copies = 0;
@@ -141,7 +122,6 @@ class PictureWays : public ::testing::Test {
                 ++next;
             }
         }
-        fs::current_path(previous);
         pictureBuffer.release();
         pictureBuffer.window = 0;
         pictureBuffer.setRenderScale(1);
@@ -150,10 +130,7 @@ class PictureWays : public ::testing::Test {
         glDeleteRenderbuffers(1, &colour);
         return shots;
     }
-
-    static fs::path folder;
 };
-fs::path PictureWays::folder;
 
 int channelDifference(const Rgba& a, const Rgba& b) {
     return std::max(

@@ -1,0 +1,53 @@
+# Shared by the whole-program benchmarks: glslideshow's pictures, and one program measured on
+# its own Xvfb with the preloaded swap counter. Source it after setting work (a scratch
+# folder), counter (the swap counter library) and window (seconds measured); pin (an array,
+# say taskset -c 0,1) is put before every command when set.
+# shellcheck shell=bash disable=SC2154
+
+tick=$(getconf CLK_TCK)
+
+# glslideshow reads its pictures through the image grabber; give it a folder of its own.
+make_slideshow_home() {
+    mkdir -p "$work/home" "$work/images"
+    local i
+    for i in 1 2 3 4; do
+        convert -seed "$i" -size 800x800 plasma:fractal "$work/images/p$i.jpg"
+    done
+    printf 'imageDirectory: %s\nchooseRandomImages: True\ngrabDesktopImages: False\n' \
+        "$work/images" > "$work/home/.xscreensaver"
+}
+
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null; }
+swaps() { awk '{print $1}' "$1" 2>/dev/null; }
+
+# measure FOLDER SIZE WARMUP CMD... : runs CMD in FOLDER on a new SIZE Xvfb, waits WARMUP
+# seconds, then counts swaps and CPU over $window seconds. Prints
+# "fps cpu_ms_per_frame first_frame_ms peak_rss_kb".
+measure() {
+    local folder=$1 size=$2 warmup=$3; shift 3
+    local file="$work/swaps.$$"
+    rm -f "$file" "$work/display"
+    Xvfb -displayfd 1 -screen 0 "${size}x24" -nolisten tcp > "$work/display" 2>/dev/null &
+    local xvfb=$!
+    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+    local display
+    display=":$(head -n1 "$work/display")"
+    (cd "$folder" && DISPLAY=$display SWAP_COUNTER_FILE=$file LD_PRELOAD=$counter \
+        HOME=$work/home PATH=/usr/libexec/xscreensaver:$PATH exec ${pin[@]+"${pin[@]}"} "$@" \
+        >/dev/null 2>&1) &
+    local pid=$!
+    sleep "$warmup"
+    local c1 t1; c1=$(swaps "$file"); t1=$(cpu_ticks "$pid")
+    sleep "$window"
+    local c2 t2; c2=$(swaps "$file"); t2=$(cpu_ticks "$pid")
+    local first; first=$(awk '{print $2}' "$file")
+    local hwm; hwm=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
+    kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+    kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null
+    awk -v c1="${c1:-0}" -v c2="${c2:-0}" -v t1="${t1:-0}" -v t2="${t2:-0}" -v w="$window" \
+        -v tick="$tick" -v first="${first:-0}" -v hwm="${hwm:-0}" 'BEGIN {
+        n = c2 - c1; fps = n / w; cpu = (n > 0) ? (t2 - t1) / tick / n * 1000 : 0;
+        printf "%.1f %.2f %.0f %d\n", fps, cpu, first, hwm }'
+}
+
+median() { sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
