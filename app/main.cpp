@@ -100,7 +100,8 @@ int main(int argc, char** argv) {
     screen.width = platform.screenWidth();
     screen.height = platform.screenHeight();
     // Alpha planes let the picture live in the window itself; nothing tests depth.
-    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_ALPHA);
+    glutInitDisplayMode(desktopHasTrueColour() ? GLUT_RGBA | GLUT_DOUBLE | GLUT_ALPHA
+                                               : GLUT_RGBA | GLUT_DOUBLE);
     // Without a window manager full screen keeps the initial position as an offset.
     glutInitWindowPosition(0, 0);
     mendWindowSize(prefs);

@@ -20,6 +20,9 @@ bool windowKeepsPicture();
 // Whether the window's alpha would show the desktop through it (a 32-bit visual under a
 // compositing manager), or cannot be told.
 bool windowAlphaShowsThrough();
+// Whether the desktop's default depth has 8 bits a colour (asking for alpha elsewhere would
+// give a deeper window than the desktop and hide the colour-depth warning).
+bool desktopHasTrueColour();
 void shutdownProgram();
 
 // ---- Frame pipeline and capture states

@@ -1,6 +1,6 @@
-// The X side of choosing the picture's home: whether a compositing manager would show the
-// window's alpha channel as see-through. Kept apart from the program's headers, whose
-// names Xlib's macros and types would clash with.
+// The X side of choosing the picture's home: whether the desktop has 8 bits a colour, and
+// whether a compositing manager would show the window's alpha channel as see-through. Kept apart
+// from the program's headers, whose names Xlib's macros and types would clash with.
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
@@ -19,4 +19,12 @@ bool windowAlphaShowsThrough() {
     char name[32];
     std::snprintf(name, sizeof(name), "_NET_WM_CM_S%d", XScreenNumberOfScreen(attributes.screen));
     return XGetSelectionOwner(display, XInternAtom(display, name, False)) != None;
+}
+
+bool desktopHasTrueColour() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    const bool deep = DefaultDepth(display, DefaultScreen(display)) >= 24;
+    XCloseDisplay(display);
+    return deep;
 }

@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -153,22 +154,17 @@ void drawLimit(const RecordedSwarm& swarm, float fadeAlpha, int w, int h) {
     glOrtho(0, w, 0, h, -1, 1);
     if (row.alphaTest) glDisable(GL_ALPHA_TEST);
 
-    lightmapTexture.bind();
-    setBlend(6, 0);
-    glColor4f(1, 1, 1, 1);
-    const float s = prefs.lightmapMagX, t = prefs.lightmapMagY;
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0);
-    glVertex2f(0, 0);
-    glTexCoord2f(s, 0);
-    glVertex2f(static_cast<float>(w), 0);
-    glTexCoord2f(s, t);
-    glVertex2f(static_cast<float>(w), static_cast<float>(h));
-    glTexCoord2f(0, t);
-    glVertex2f(0, static_cast<float>(h));
-    glEnd();
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
+    // The lightmap quad is one textured quad already; the program's own draw of it.
+    overlayQuad.draw();
+}
+
+void copyPicture(GLuint from, GLuint to, int w, int h) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, from);
 }
 
 double median(std::vector<double> v) {
@@ -242,18 +238,46 @@ void BM_FrameAgainstLimit(benchmark::State& state) {
     limitWindow.make(w, h, false);
     std::vector<double> limit;
     RecordedSwarm swarm;
+    bool checked = false;
     for (auto _ : state) {
         // The recording frame: the program's own frame with its swarm seen through feedback.
         testPlatform.millis += 16;
         frameClock.update();
         pictureBuffer.beginFrame(screen);
+        if (!checked) copyPicture(pictureBuffer.framebuffer, limitWindow.fbo, w, h);
         preparePicture();
         screen.setPerspective(screen.aspect());
         cameraPass();
         recordSwarm(swarm);
+        const float fadeAlpha = prefs.fade * frameClock.delta * 40;
+        if (!checked) {
+            // Once: the program draws the recorded swarm for real, the limit draws it on the
+            // same starting picture, and the two pictures are compared.
+            imageTextures[clampedImageOption(prefs)].bind();
+            imageField.draw();
+            screen.setLetterbox(0);
+            screen.applyViewport();
+            screen.setOrtho();
+            overlayQuad.draw();
+            glBindFramebuffer(GL_FRAMEBUFFER, limitWindow.fbo);
+            drawLimit(swarm, fadeAlpha, w, h);
+            const std::vector<Rgba> replay = OffscreenGl::readAll();
+            glBindFramebuffer(GL_FRAMEBUFFER, pictureBuffer.framebuffer);
+            const std::vector<Rgba> program = OffscreenGl::readAll();
+            int off = 0, worst = 0;
+            for (size_t i = 0; i < program.size(); ++i) {
+                const int d = std::max({std::abs(program[i].r - replay[i].r),
+                                        std::abs(program[i].g - replay[i].g),
+                                        std::abs(program[i].b - replay[i].b)});
+                worst = std::max(worst, d);
+                off += d > 1;
+            }
+            state.counters["check_pixels_off"] = off;
+            state.counters["check_worst"] = worst;
+            checked = true;
+        }
         for (Way& way : ways)
             way.ms.push_back(timed([&] { programFrame(way, w, h); }));
-        const float fadeAlpha = prefs.fade * (1.0f / 60) * 40;
         glBindFramebuffer(GL_FRAMEBUFFER, limitWindow.fbo);
         limit.push_back(timed([&] { drawLimit(swarm, fadeAlpha, w, h); }));
     }
