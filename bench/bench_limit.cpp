@@ -13,10 +13,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "app/frame_pipeline.h"
@@ -70,15 +70,31 @@ struct Way {
 // every vertex of every (clipped) polygon, fanned into triangles.
 struct RecordedSwarm {
     std::vector<GLfloat> vertices; // x y z w, s t r q, r g b a
-    double windowFulls = 0;        // the triangles' area over the viewport's
+    double windowFulls = 0;        // the whole quads' area (off the window too) over its
 };
+
+// Seen through a projection shrunk by Shrink in x and y, no quad reaches the sides of the
+// view: GL hands every quad back whole, as the rasterizer gets it in the real frame (a
+// software rasterizer does not cut a quad at the window's edges, it skips what lies off them).
+constexpr float Shrink = 1.0f / 16;
 
 void recordSwarm(RecordedSwarm& out) {
     static std::vector<GLfloat> buffer(1 << 20);
+    glMatrixMode(GL_PROJECTION);
+    GLfloat projection[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glPushMatrix();
+    glLoadIdentity();
+    glScalef(Shrink, Shrink, 1);
+    glMultMatrixf(projection);
+    glMatrixMode(GL_MODELVIEW);
     glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_4D_COLOR_TEXTURE, buffer.data());
     glRenderMode(GL_FEEDBACK);
     sceneDraw();
     const GLint used = glRenderMode(GL_RENDER);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
     out.vertices.clear();
     out.windowFulls = 0;
     GLint viewport[4];
@@ -86,12 +102,13 @@ void recordSwarm(RecordedSwarm& out) {
     auto area = [&](GLint a, GLint b, GLint c) {
         const double ux = buffer[b] - buffer[a], uy = buffer[b + 1] - buffer[a + 1];
         const double vx = buffer[c] - buffer[a], vy = buffer[c + 1] - buffer[a + 1];
-        return std::fabs(ux * vy - uy * vx) / 2 / (double(viewport[2]) * viewport[3]);
+        return std::fabs(ux * vy - uy * vx) / 2 / (double(viewport[2]) * viewport[3]) /
+               (Shrink * Shrink);
     };
     auto vertexAt = [&](GLint k, GLfloat* v) {
         const float wc = buffer[k + 3];
-        v[0] = ((buffer[k] - viewport[0]) / viewport[2] * 2 - 1) * wc;
-        v[1] = ((buffer[k + 1] - viewport[1]) / viewport[3] * 2 - 1) * wc;
+        v[0] = ((buffer[k] - viewport[0]) / viewport[2] * 2 - 1) * wc / Shrink;
+        v[1] = ((buffer[k + 1] - viewport[1]) / viewport[3] * 2 - 1) * wc / Shrink;
         v[2] = (buffer[k + 2] * 2 - 1) * wc;
         v[3] = wc;
         for (int i = 0; i < 4; ++i)
@@ -127,6 +144,7 @@ void drawLimit(const RecordedSwarm& swarm, float fadeAlpha, int w, int h) {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glShadeModel(GL_FLAT);
+    glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     if (prefs.screenClear) {
         glClear(GL_COLOR_BUFFER_BIT);
@@ -143,14 +161,18 @@ void drawLimit(const RecordedSwarm& swarm, float fadeAlpha, int w, int h) {
     imageTextures[clampedImageOption(prefs)].bind();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glBegin(GL_TRIANGLES);
-    for (size_t i = 0; i < swarm.vertices.size(); i += 12) {
-        const GLfloat* v = &swarm.vertices[i];
-        glColor4fv(v + 8);
-        glTexCoord2fv(v + 4);
-        glVertex4fv(v);
+    // One colour a quad, set outside the batch: GL then keeps it a constant of the draw
+    // instead of a value interpolated per pixel (one batch with a colour per vertex is slower).
+    const size_t perQuad = 6 * 12;
+    for (size_t q = 0; q + perQuad <= swarm.vertices.size(); q += perQuad) {
+        glColor4fv(&swarm.vertices[q + 8]);
+        glBegin(GL_TRIANGLES);
+        for (size_t i = q; i < q + perQuad; i += 12) {
+            glTexCoord2fv(&swarm.vertices[i + 4]);
+            glVertex4fv(&swarm.vertices[i]);
+        }
+        glEnd();
     }
-    glEnd();
     glOrtho(0, w, 0, h, -1, 1);
     if (row.alphaTest) glDisable(GL_ALPHA_TEST);
 
@@ -158,6 +180,7 @@ void drawLimit(const RecordedSwarm& swarm, float fadeAlpha, int w, int h) {
     glDisable(GL_BLEND);
     // The lightmap quad is one textured quad already; the program's own draw of it.
     overlayQuad.draw();
+    glDepthMask(GL_TRUE);
 }
 
 void copyPicture(GLuint from, GLuint to, int w, int h) {
@@ -285,7 +308,7 @@ void BM_FrameAgainstLimit(benchmark::State& state) {
     state.counters["limit_ms"] = limitMs;
     state.counters["triangles"] = static_cast<double>(swarm.vertices.size()) / 12 / 3;
     state.counters["trails"] = prefs.screenClear ? 0 : 1;
-    state.counters["window_fulls"] = swarm.windowFulls;
+    state.counters["whole_quads_windows"] = swarm.windowFulls;
     for (Way& way : ways) {
         const double ms = median(way.ms);
         state.counters[std::string(way.name) + "_ms"] = ms;
@@ -304,5 +327,5 @@ BENCHMARK(BM_FrameAgainstLimit)
     ->Args({1920, 1080})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(150);
+    ->Iterations(100);
 BENCHMARK_MAIN();
