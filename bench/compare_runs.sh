@@ -22,12 +22,12 @@ pin=()
 make_slideshow_home
 
 names=(glslideshow)
-for spec in "$@"; do names+=("${spec%%=*}"); done
+for entry in "$@"; do names+=("${entry%%=*}"); done
 for _ in $(seq "$runs"); do
     measure "$work/home" "$size" 5 /usr/libexec/xscreensaver/glslideshow -geometry "${w}x${h}" \
         -delay 0 >> "$work/glslideshow"
-    for spec in "$@"; do
-        name=${spec%%=*} rest=${spec#*=}
+    for entry in "$@"; do
+        name=${entry%%=*} rest=${entry#*=}
         folder=${rest%%:*} args=""
         [ "$rest" != "$folder" ] && args=${rest#*:}
         # A fresh copy each run: no settings file, so the first run's full screen and defaults.
