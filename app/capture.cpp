@@ -25,8 +25,10 @@ struct PixelStore {
 
 void captureToSplinter() {
     if (splinterTexture.name == 0) return;
-    const int w = screen.width < MaxRowPixels ? screen.width : MaxRowPixels;
-    const int h = screen.height;
+    // The picture's own pixels: fewer than the window's at a render scale below 1.
+    const int pictureW = screen.targetWidth > 0 ? screen.targetWidth : screen.width;
+    const int w = pictureW < MaxRowPixels ? pictureW : MaxRowPixels;
+    const int h = screen.targetHeight > 0 ? screen.targetHeight : screen.height;
     if (w < 1 || h < 1) return;
 
     GLint packBuffer = 0, unpackBuffer = 0, bound = 0;

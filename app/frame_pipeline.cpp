@@ -30,10 +30,15 @@ void randomScreenClearFlip() {
     lastClearCheck = now;
 }
 
+// A fade over the whole frame, text included; the picture keeps it for the next frame's trails.
+void frameFade(float alpha) {
+    screen.drawFade(alpha);
+    pictureBuffer.fadePicture(screen, alpha);
+}
+
 void fadePulse() {
     const float raw = frameClock.rawSeconds;
-    if (raw > pulseStart && raw < pulseStart + 2)
-        screen.drawFade(1 - std::fabs(raw - pulseStart - 1));
+    if (raw > pulseStart && raw < pulseStart + 2) frameFade(1 - std::fabs(raw - pulseStart - 1));
     if (pulseStart + 2 < raw) pulseStart = nextPulseStart;
 }
 
@@ -46,7 +51,7 @@ bool exitFade() {
         finishProgram();
         return true;
     }
-    screen.drawFade(alpha);
+    frameFade(alpha);
     return false;
 }
 } // namespace
@@ -126,7 +131,7 @@ void scenePass(float aspect) {
     preparePicture();
 
     if (captureState == SplinterShowing) {
-        glViewport(0, 0, screen.width, screen.height);
+        screen.viewport(0, 0, screen.width, screen.height);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         gluPerspective(90, aspect, 0.1, 100);

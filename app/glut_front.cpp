@@ -94,7 +94,10 @@ int runGlutFront(int argc, char** argv, const Options& options) {
     glutInit(&argc, argv);
     screen.width = platform.screenWidth();
     screen.height = platform.screenHeight();
-    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+    // Alpha planes let the picture live in the window itself; nothing tests depth.
+    const char* displayName = options.displayName.empty() ? nullptr : options.displayName.c_str();
+    glutInitDisplayMode(desktopHasTrueColour(displayName) ? GLUT_RGBA | GLUT_DOUBLE | GLUT_ALPHA
+                                                          : GLUT_RGBA | GLUT_DOUBLE);
     mendWindowSize(prefs);
     // GLUT's -geometry has set the window's size and place already.
     if (options.geometry.empty() || prefs.fullScreen) {
@@ -107,8 +110,10 @@ int runGlutFront(int argc, char** argv, const Options& options) {
     }
     windowId = glutCreateWindow(programName);
     if (prefs.fullScreen) glutFullScreen();
-    pictureBuffer.create(prefs.fullScreen ? screen.width : prefs.windowWidth,
-                         prefs.fullScreen ? screen.height : prefs.windowHeight);
+    pictureBuffer.setRenderScale(options.renderScale);
+    pictureBuffer.start(prefs.fullScreen ? screen.width : prefs.windowWidth,
+                        prefs.fullScreen ? screen.height : prefs.windowHeight,
+                        windowKeepsPicture());
 
     glutDisplayFunc(handleDisplay);
     glutIdleFunc(idle);

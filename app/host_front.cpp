@@ -102,7 +102,8 @@ int runHostedFront(const Options& options) {
     loadSettings();
     screen.width = hostWindowWidth();
     screen.height = hostWindowHeight();
-    pictureBuffer.create(screen.width, screen.height);
+    pictureBuffer.setRenderScale(options.renderScale);
+    pictureBuffer.start(screen.width, screen.height, windowKeepsPicture());
     startUp();
     handleReshape(hostWindowWidth(), hostWindowHeight());
     logLine("Ready...\n");

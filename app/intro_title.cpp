@@ -108,7 +108,8 @@ void introTitle() {
     glDisable(GL_TEXTURE_1D);
 
     glColor3f(1, 1, 1);
-    glLineWidth(8);
+    // Eight window pixels wide whatever the picture's scale.
+    glLineWidth(8 * screen.pixelScale());
     reflectionTexture.bind();
     glEnable(GL_TEXTURE_2D);
     setTexGen(1);

@@ -114,6 +114,8 @@ void showDiagnosticLine() {
 
 void overlayPass() {
     if (captureState == CaptureIdle || captureState == CaptureNow) updateLightmap();
+    // The rest of the frame is text and screens, drawn at the window's own resolution.
+    pictureBuffer.beginWindowLayer(screen);
     if (captureState == CaptureIdle) {
         // Set every frame, so a selected line stays up for as long as it is selected.
         showDiagnosticLine();

@@ -13,6 +13,16 @@ void handleMouseMove(int x, int y);
 void handleReshape(int w, int h);
 void handleSpecialKeyUp(int key, int x, int y);
 void pollGlError();
+// Whether the current window has alpha planes and keeps its back buffer through a swap, so
+// that frames can draw straight into it (logged; false wherever that is not certain).
+bool windowKeepsPicture();
+// Whether the window's alpha would show the desktop through it (a 32-bit visual under a
+// compositing manager), or cannot be told.
+bool windowAlphaShowsThrough();
+// Whether the desktop's default depth has 8 bits a colour (asking for alpha elsewhere would
+// give a deeper window than the desktop and hide the colour-depth warning). A null display name
+// is the one DISPLAY names.
+bool desktopHasTrueColour(const char* displayName);
 void shutdownProgram();
 
 // ---- Frame pipeline and capture states

@@ -132,7 +132,9 @@ void startUp() {
     glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
     glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
     glMateriali(GL_FRONT_AND_BACK, GL_SHININESS, 50);
-    glShadeModel(GL_SMOOTH);
+    // No draw gives the corners of one primitive different colours (lighting stays off), so
+    // flat shading draws the same picture without interpolating colours.
+    glShadeModel(GL_FLAT);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glAlphaFunc(GL_GREATER, 0);
     glDisable(GL_DITHER);

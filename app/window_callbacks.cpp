@@ -10,14 +10,18 @@
 #include "text/app_log.h"
 
 void handleDisplay() {
-    // The picture lives in its own buffer so that it survives the swap (trails, the capture)
-    // and has the alpha planes the swarm's blending reads; the window gets a copy.
-    pictureBuffer.ensure(screen.width, screen.height);
-    pictureBuffer.bind();
+    // The picture must survive the swap (trails, the capture) and have the alpha planes the
+    // swarm's blending reads: the window where it can, otherwise a buffer copied into it.
+    pictureBuffer.beginFrame(screen);
     runFrame();
-    pictureBuffer.present(0);
+    pictureBuffer.endFrame();
     platform.swapBuffers();
     heapTrim.frame(platform.elapsedMillis());
+}
+
+bool windowKeepsPicture() {
+    if (windowAlphaShowsThrough()) return false;
+    return pictureBuffer.probeWindow(platform.swapBuffers);
 }
 
 void handleIdle() {

@@ -22,7 +22,7 @@ export LP_NUM_THREADS=${LP_NUM_THREADS:-4}
 work=$(mktemp -d /tmp/vellumora-paced-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 . bench/xvfb_measure.sh
-make_pictures
+make_slideshow_home
 mkdir -p "$work/run"
 cp "$build"/run/* "$work/run/"
 
@@ -37,14 +37,14 @@ for size in 1280x720 1920x1080; do
             case $prog in
                 # The main step begins at 10 s; the first pulse of it is over by 12 s.
                 # shellcheck disable=SC2086
-                vellumora-60) measure "$size" 13 ./vellumora --max-fps 60 ${VELLUMORA_ARGS:-} ;;
+                vellumora-60) measure "$work/run" "$size" 13 ./vellumora --max-fps 60 ${VELLUMORA_ARGS:-} ;;
                 # shellcheck disable=SC2086
-                vellumora) measure "$size" 13 ./vellumora --max-fps 0 ${VELLUMORA_ARGS:-} ;;
-                glslideshow) measure "$size" 5 /usr/libexec/xscreensaver/glslideshow \
+                vellumora) measure "$work/run" "$size" 13 ./vellumora --max-fps 0 ${VELLUMORA_ARGS:-} ;;
+                glslideshow) measure "$work/run" "$size" 5 /usr/libexec/xscreensaver/glslideshow \
                     -geometry "${w}x${h}" -delay 16667 ;;
-                gears) measure "$size" 3 /usr/libexec/xscreensaver/gears \
+                gears) measure "$work/run" "$size" 3 /usr/libexec/xscreensaver/gears \
                     -geometry "${w}x${h}" -delay 16667 ;;
-                glxgears) measure "$size" 3 glxgears -geometry "${w}x${h}" ;;
+                glxgears) measure "$work/run" "$size" 3 glxgears -geometry "${w}x${h}" ;;
             esac | tee -a "$work/$prog.$size" | sed "s/^/$size $prog: /" >&2
         done
     done

@@ -5,7 +5,7 @@
 # blended images). Usage: bench/whole_program.sh [build-dir=build] [runs=3] [seconds=10]
 # Needs: xvfb, mesa-utils, xscreensaver-gl, imagemagick. Prints a Markdown table.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 build=${1:-build}
 runs=${2:-3}
 window=${3:-10}
@@ -13,8 +13,10 @@ counter="$PWD/$build/bench/libswap_counter.so"
 [ -f "$counter" ] || { echo "build the swap_counter target first" >&2; exit 1; }
 work=$(mktemp -d /tmp/vellumora-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
+pin=()
+# shellcheck source=bench/xvfb_measure.sh
 . bench/xvfb_measure.sh
-make_pictures
+make_slideshow_home
 
 mkdir -p "$work/run"
 cp "$build"/run/* "$work/run/"
@@ -28,9 +30,9 @@ for size in 1280x720 1920x1080; do
             rm -f "$work/run/app.log" "$work/run/Vellumora.pref"
             case $prog in
                 # The main step begins at 10 s; the first pulse of it is over by 12 s.
-                vellumora) measure "$size" 13 ./vellumora >> "$work/results" ;;
-                glxgears) measure "$size" 3 glxgears -geometry "${w}x${h}" >> "$work/results" ;;
-                glslideshow) measure "$size" 5 /usr/libexec/xscreensaver/glslideshow \
+                vellumora) measure "$work/run" "$size" 13 ./vellumora >> "$work/results" ;;
+                glxgears) measure "$work/run" "$size" 3 glxgears -geometry "${w}x${h}" >> "$work/results" ;;
+                glslideshow) measure "$work/run" "$size" 5 /usr/libexec/xscreensaver/glslideshow \
                     -geometry "${w}x${h}" -delay 0 >> "$work/results" ;;
             esac
         done

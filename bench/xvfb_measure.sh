@@ -1,11 +1,13 @@
-# Whole-program measurement under Xvfb, shared by the benchmark scripts (sourced).
-# The caller sets: work (a scratch folder), counter (libswap_counter.so), window (seconds).
-# shellcheck shell=bash
+# Shared by the whole-program benchmarks: glslideshow's pictures, and one program measured on
+# its own Xvfb with the preloaded swap counter. Source it after setting work (a scratch
+# folder), counter (the swap counter library) and window (seconds measured); pin (an array,
+# say taskset -c 0,1) is put before every command when set.
+# shellcheck shell=bash disable=SC2154
 
 tick=$(getconf CLK_TCK)
 
-# The GL image hacks read their pictures through the image grabber: a folder of their own.
-make_pictures() {
+# glslideshow reads its pictures through the image grabber; give it a folder of its own.
+make_slideshow_home() {
     mkdir -p "$work/home" "$work/images"
     local i
     for i in 1 2 3 4; do
@@ -18,19 +20,21 @@ make_pictures() {
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null; }
 swaps() { awk '{print $1}' "$1" 2>/dev/null; }
 
-# measure SIZE WARMUP CMD... : runs CMD in $work/run on its own Xvfb and prints
+# measure FOLDER SIZE WARMUP CMD... : runs CMD in FOLDER on a new SIZE Xvfb, waits WARMUP
+# seconds, then counts swaps and CPU over $window seconds of wall time. Prints
 # "fps cpu_ms_per_frame first_frame_ms peak_rss_kb cores" (cores: CPU seconds per wall second).
 measure() {
-    local size=$1 warmup=$2; shift 2
+    local folder=$1 size=$2 warmup=$3; shift 3
     local file="$work/swaps.$$"
     rm -f "$file" "$work/display"
     Xvfb -displayfd 1 -screen 0 "${size}x24" -nolisten tcp > "$work/display" 2>/dev/null &
     local xvfb=$!
     for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-    local display=":$(head -n1 "$work/display")"
-    (cd "$work/run" && DISPLAY=$display SWAP_COUNTER_FILE=$file SWAP_COUNTER_INTERVAL_MS=50 \
+    local display
+    display=":$(head -n1 "$work/display")"
+    (cd "$folder" && DISPLAY=$display SWAP_COUNTER_FILE=$file SWAP_COUNTER_INTERVAL_MS=50 \
         LD_PRELOAD=$counter HOME=$work/home PATH=/usr/libexec/xscreensaver:$PATH \
-        exec "$@" >/dev/null 2>&1) &
+        exec ${pin[@]+"${pin[@]}"} "$@" >/dev/null 2>&1) &
     local pid=$!
     sleep "$warmup"
     local c1 t1 w1; c1=$(swaps "$file"); t1=$(cpu_ticks "$pid"); w1=$(date +%s.%N)

@@ -1,10 +1,14 @@
-// The off-screen picture buffer: creation, binding and the copy to the window.
+// The picture's home: the window or an off-screen buffer, the probe that chooses, the copy to
+// the window and the render scale.
 #include "core/picture_buffer.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <cmath>
 #include <cstring>
+
+#include "core/screen.h"
 
 namespace {
 bool framebuffersAvailable() {
@@ -27,62 +31,132 @@ struct WholeBufferState {
     }
     ~WholeBufferState() { glPopAttrib(); }
 };
+
+// The picture's side for a window side at a scale: rounded, never below one pixel.
+int scaledSide(int side, float scale) {
+    const int n = static_cast<int>(std::lround(side * static_cast<double>(scale)));
+    return n < 1 ? 1 : n;
+}
+
+void clearToBlackWithoutAlpha() {
+    WholeBufferState whole;
+    GLfloat previous[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, previous);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(previous[0], previous[1], previous[2], previous[3]);
+}
 } // namespace
+
+void PictureBuffer::setRenderScale(float scale) {
+    // Not a number counts as 1: the picture as the window shows it.
+    if (!(scale == scale)) scale = 1;
+    renderScale = scale < 0.25f ? 0.25f : (scale > 1 ? 1.0f : scale);
+}
+
+int PictureBuffer::start(int w, int h, bool windowKeepsPicture) {
+    setRenderScale(renderScale);
+    intoWindow = windowKeepsPicture && renderScale == 1;
+    if (intoWindow) {
+        release();
+        windowWidth = width = w < 1 ? 1 : w;
+        windowHeight = height = h < 1 ? 1 : h;
+        clearPending = true;
+        return 0;
+    }
+    return create(w, h);
+}
+
+bool PictureBuffer::probeWindow(void (*swap)()) const {
+    glBindFramebuffer(GL_FRAMEBUFFER, window);
+    GLint alphaBits = 0, viewport[4] = {};
+    glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    if (alphaBits < 8 || viewport[2] < 1 || viewport[3] < 1) return false;
+    // A swap that exchanges the buffers leaves the other buffer's old content behind at least
+    // once in two swaps with different marks; one that copies keeps both marks.
+    const GLubyte marks[] = {85, 170};
+    const GLint spots[][2] = {
+        {0, 0}, {viewport[2] / 2, viewport[3] / 2}, {viewport[2] - 1, viewport[3] - 1}};
+    bool kept = true;
+    for (GLubyte mark : marks) {
+        {
+            WholeBufferState whole;
+            GLfloat previous[4];
+            glGetFloatv(GL_COLOR_CLEAR_VALUE, previous);
+            glClearColor(0, 0, 0, mark / 255.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glClearColor(previous[0], previous[1], previous[2], previous[3]);
+        }
+        swap();
+        for (const GLint* spot : spots) {
+            GLubyte pixel[4] = {};
+            glReadPixels(spot[0], spot[1], 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+            if (pixel[3] != mark || pixel[0] != 0 || pixel[1] != 0 || pixel[2] != 0) kept = false;
+        }
+    }
+    return kept;
+}
 
 int PictureBuffer::create(int w, int h) {
     release();
+    intoWindow = false;
     if (w < 1) w = 1;
     if (h < 1) h = 1;
+    windowWidth = w;
+    windowHeight = h;
+    builtScale = renderScale;
     if (!framebuffersAvailable()) return 1;
+    const int pw = scaledSide(w, renderScale), ph = scaledSide(h, renderScale);
     GLint limit = 0;
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &limit);
-    if (limit > 0 && (w > limit || h > limit)) return 1;
+    if (limit > 0 && (pw > limit || ph > limit)) return 1;
 
     GLint textureLimit = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &textureLimit);
-    if (textureLimit > 0 && (w > textureLimit || h > textureLimit)) return 1;
+    if (textureLimit > 0 && (pw > textureLimit || ph > textureLimit)) return 1;
 
+    // Scaled up, the picture is filtered; at its own size every texel is one pixel.
+    const GLint filter = pw == w && ph == h ? GL_NEAREST : GL_LINEAR;
     GLint boundTexture = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
     glGenTextures(1, &colourTexture);
     glBindTexture(GL_TEXTURE_2D, colourTexture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pw, ph, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(boundTexture));
-    glGenRenderbuffers(1, &depthBuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
     glGenFramebuffers(1, &framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colourTexture, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         release();
         return 1;
     }
-    width = w;
-    height = h;
+    width = pw;
+    height = ph;
 
     // A new picture starts black, as a new window does; alpha 0 lets the first images in.
-    {
-        WholeBufferState whole;
-        GLfloat previous[4];
-        glGetFloatv(GL_COLOR_CLEAR_VALUE, previous);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glClearColor(previous[0], previous[1], previous[2], previous[3]);
-    }
+    clearToBlackWithoutAlpha();
     return 0;
 }
 
 int PictureBuffer::ensure(int w, int h) {
     if (w < 1) w = 1;
     if (h < 1) h = 1;
-    if (ready() && w == width && h == height) return 0;
+    // A scale below 1 set while frames draw into the window moves them into the buffer.
+    if (intoWindow && renderScale < 1) intoWindow = false;
+    if (intoWindow) {
+        if (w != windowWidth || h != windowHeight) {
+            windowWidth = width = w;
+            windowHeight = height = h;
+            clearPending = true;
+        }
+        return 0;
+    }
+    if (ready() && w == windowWidth && h == windowHeight && builtScale == renderScale) return 0;
     // Once refused at a size, do not ask the driver again every frame.
     if (!ready() && w == refusedWidth && h == refusedHeight) return 1;
     const int result = create(w, h);
@@ -91,16 +165,27 @@ int PictureBuffer::ensure(int w, int h) {
     return result;
 }
 
-void PictureBuffer::bind() const {
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+void PictureBuffer::bind() {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer ? framebuffer : window);
+    if (clearPending && intoWindow) clearToBlackWithoutAlpha();
+    clearPending = false;
+}
+
+void PictureBuffer::beginFrame(Screen& screen) {
+    ensure(screen.width, screen.height);
+    bind();
+    windowLayer = false;
+    screen.targetWidth = ready() ? width : 0;
+    screen.targetHeight = ready() ? height : 0;
 }
 
 namespace {
-void blit(unsigned source, unsigned target, int width, int height) {
+void blit(unsigned source, unsigned target, int fromW, int fromH, int toW, int toH) {
     WholeBufferState whole;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
-    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    const GLenum filter = fromW == toW && fromH == toH ? GL_NEAREST : GL_LINEAR;
+    glBlitFramebuffer(0, 0, fromW, fromH, 0, 0, toW, toH, GL_COLOR_BUFFER_BIT, filter);
 }
 
 void drawAsQuad(unsigned colourTexture, unsigned target, int width, int height) {
@@ -148,10 +233,36 @@ void drawAsQuad(unsigned colourTexture, unsigned target, int width, int height) 
 void PictureBuffer::present(unsigned target) {
     if (!ready()) return;
     if (copies++ == 0)
-        drawAsQuad(colourTexture, target, width, height);
+        drawAsQuad(colourTexture, target, windowWidth, windowHeight);
     else
-        blit(framebuffer, target, width, height);
+        blit(framebuffer, target, width, height, windowWidth, windowHeight);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+}
+
+void PictureBuffer::beginWindowLayer(Screen& screen) {
+    if (!ready() || (width == windowWidth && height == windowHeight) || windowLayer) return;
+    present(window);
+    glBindFramebuffer(GL_FRAMEBUFFER, window);
+    windowLayer = true;
+    screen.targetWidth = screen.targetHeight = 0;
+    screen.applyViewport();
+}
+
+void PictureBuffer::fadePicture(Screen& screen, float alpha) {
+    if (!windowLayer) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    screen.targetWidth = width;
+    screen.targetHeight = height;
+    screen.applyViewport();
+    screen.drawFade(alpha);
+    glBindFramebuffer(GL_FRAMEBUFFER, window);
+    screen.targetWidth = screen.targetHeight = 0;
+    screen.applyViewport();
+}
+
+void PictureBuffer::endFrame() {
+    if (!windowLayer) present(window);
+    windowLayer = false;
 }
 
 void PictureBuffer::release() {
@@ -160,7 +271,7 @@ void PictureBuffer::release() {
         glDeleteFramebuffers(1, &framebuffer);
     }
     if (colourTexture) glDeleteTextures(1, &colourTexture);
-    if (depthBuffer) glDeleteRenderbuffers(1, &depthBuffer);
-    framebuffer = colourTexture = depthBuffer = 0;
+    framebuffer = colourTexture = 0;
     width = height = 0;
+    windowLayer = false;
 }

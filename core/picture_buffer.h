@@ -1,26 +1,61 @@
-// The off-screen picture: every frame draws into one RGBA8 + depth framebuffer object that
-// keeps its pixels from frame to frame (trails, the capture) and carries the destination
-// alpha the swarm's blending reads; the window only ever receives a copy of it.
+// Where the picture lives between frames. Every frame draws on what the last one left (trails,
+// the capture) and the swarm's blending reads destination alpha, so the picture needs a home
+// that keeps its pixels and has alpha planes: the window itself where it is certain to keep
+// its back buffer through a swap and has alpha, otherwise an RGBA8 framebuffer object copied
+// into the window once a frame. At a render scale below 1 the picture is drawn at that share
+// of the window's size and shown scaled up, and the text on top of it is drawn at the
+// window's own resolution. No draw tests depth, so there is no depth buffer.
 #pragma once
+
+class Screen;
 
 class PictureBuffer {
   public:
     // Does no GL work: the buffer is made once a context exists.
     virtual ~PictureBuffer() = default;
 
-    // (Re)creates the buffer at w x h, cleared to black with alpha 0. Returns 0 on success,
-    // 1 when framebuffer objects are missing or incomplete (frames then draw to the window).
+    // The share of the window's width and height the picture is drawn at: 0.25 to 1 (values
+    // outside are taken as the nearest end), 1 by default. Set before start(); a later change
+    // applies from the next frame, with a new, black picture.
+    void setRenderScale(float scale);
+    float renderScale = 1;
+
+    // Start-up, once the window exists at w x h. windowKeepsPicture: the window has 8 alpha
+    // bits and its back buffer survives the swap (probeWindow); at scale 1 frames then draw
+    // straight into it. Otherwise the picture buffer is made. Returns 0, or 1 when no
+    // framebuffer objects can be had (frames then draw into the window as it is).
+    int start(int w, int h, bool windowKeepsPicture);
+    // Whether the window has 8 alpha bits and keeps what was drawn into its back buffer
+    // through a swap: two marks, each drawn and swapped and read back. Shows two black frames.
+    bool probeWindow(void (*swap)()) const;
+
+    // (Re)creates the buffer for a w x h window (the picture at the render scale of it), cleared
+    // to black with alpha 0. Returns 0 on success, 1 when framebuffer objects are missing or
+    // incomplete (frames then draw to the window).
     int create(int w, int h);
-    // Recreates the buffer only when its size differs.
+    // Recreates the buffer only when the window's size or the render scale changed; drawing
+    // into the window, a new size clears it to black with alpha 0 at the next frame.
     int ensure(int w, int h);
-    // Makes the buffer the target (and source) of drawing; the window when there is none.
-    void bind() const;
+    // Makes the picture the target (and source) of drawing: the buffer, or the window.
+    void bind();
+    // Start of a frame: the picture made current at the window's size w x h, and the screen
+    // told how many pixels it has (viewports map window pixels onto them).
+    void beginFrame(Screen& screen);
+    // From here on the frame draws at the window's own resolution: below scale 1 the picture
+    // is shown in the window, scaled up with linear filtering, and the window stays the
+    // target; at scale 1 nothing changes.
+    void beginWindowLayer(Screen& screen);
+    // A fade over the finished frame: below scale 1, after darkening the window, the picture
+    // is darkened the same way, so that the next frame's trails start from what was seen.
+    void fadePicture(Screen& screen, float alpha);
+    // End of a frame: the picture into the window where it is not there already.
+    void endFrame();
     // Copies the picture into the colour buffer of the given framebuffer (0: the window's
-    // back buffer) and makes the picture current again. A framebuffer blit is the cheapest
-    // copy frame after frame, but a software renderer builds its blit machinery on first use,
-    // tens of milliseconds; so the very first copy is drawn as a textured quad (the colour
-    // lives in a texture for this) and the blit's set-up falls on the second frame, which is
-    // still black at start-up.
+    // back buffer), scaled up to the window's size below scale 1, and makes the picture
+    // current again. A framebuffer blit is the cheapest copy frame after frame, but a software
+    // renderer builds its blit machinery on first use, tens of milliseconds; so the very first
+    // copy is drawn as a textured quad (the colour lives in a texture for this) and the blit's
+    // set-up falls on the second frame, which is still black at start-up.
     void present(unsigned target);
     // How many copies went out; the first is the quad.
     int copies = 0;
@@ -28,12 +63,24 @@ class PictureBuffer {
     void release();
 
     bool ready() const { return framebuffer != 0; }
+    // True when frames draw straight into the window.
+    bool drawsIntoWindow() const { return intoWindow; }
 
+    // The framebuffer that stands for the window: 0, or a test's own target.
+    unsigned window = 0;
     unsigned framebuffer = 0;
     unsigned colourTexture = 0;
-    unsigned depthBuffer = 0;
+    // The picture's size in pixels, and the window's it is shown in.
     int width = 0;
     int height = 0;
+    int windowWidth = 0;
+    int windowHeight = 0;
     int refusedWidth = 0;
     int refusedHeight = 0;
+
+  private:
+    bool intoWindow = false;
+    bool clearPending = false;
+    bool windowLayer = false;
+    float builtScale = 1;
 };

@@ -19,7 +19,22 @@ void Screen::setLetterbox(int n) {
 }
 
 void Screen::applyViewport() const {
-    glViewport(0, viewBottom, width, viewHeight);
+    viewport(0, viewBottom, width, viewHeight);
+}
+
+namespace {
+// A window coordinate on a target of another size, rounded to the nearest pixel edge.
+int onTarget(int v, int windowSide, int targetSide) {
+    if (targetSide <= 0 || windowSide <= 0 || targetSide == windowSide) return v;
+    return static_cast<int>((static_cast<long long>(v) * targetSide * 2 + windowSide) /
+                            (2LL * windowSide));
+}
+} // namespace
+
+void Screen::viewport(int x, int y, int w, int h) const {
+    const int x0 = onTarget(x, width, targetWidth), x1 = onTarget(x + w, width, targetWidth);
+    const int y0 = onTarget(y, height, targetHeight), y1 = onTarget(y + h, height, targetHeight);
+    glViewport(x0, y0, x1 - x0, y1 - y0);
 }
 
 void Screen::setOrtho() const {

@@ -14,6 +14,12 @@ class Screen {
     // n outside 0..6 is taken as the nearest end, so the picture area never turns over.
     void setLetterbox(int n);
     void applyViewport() const;
+    // glViewport of a rectangle given in window pixels, on the target being drawn into.
+    void viewport(int x, int y, int w, int h) const;
+    // Target pixels per window pixel, vertically (1 unless the picture is drawn scaled).
+    float pixelScale() const {
+        return targetHeight > 0 && height > 0 ? static_cast<float>(targetHeight) / height : 1.0f;
+    }
     void setOrtho() const;
     void setPerspective(float aspect) const;
     // Width over height; a window folded to no height counts as one pixel high.
@@ -39,6 +45,11 @@ class Screen {
     float farZ = 7.0f;
     float clearColor[3] = {0, 0, 0};
     float barColor[3] = {0, 0, 0};
+    // The size in pixels of the target being drawn into when it is not the window's (the
+    // picture at a render scale below 1); 0 for the window's own. Everything that draws in
+    // window pixels, through the viewport, then lands scaled on it.
+    int targetWidth = 0;
+    int targetHeight = 0;
     Prefs* prefs = nullptr;
     ViewCam* camera = nullptr;
 };

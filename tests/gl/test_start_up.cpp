@@ -73,7 +73,7 @@ TEST_F(StartUp, SetsTheFixedGlState) {
     EXPECT_EQ(face, GL_FRONT_AND_BACK);
     EXPECT_EQ(parameter, GL_AMBIENT_AND_DIFFUSE);
     EXPECT_EQ(localViewer, 1);
-    EXPECT_EQ(shade, GL_SMOOTH);
+    EXPECT_EQ(shade, GL_FLAT);
     EXPECT_EQ(src, GL_SRC_ALPHA);
     EXPECT_EQ(dst, GL_ONE_MINUS_SRC_ALPHA);
     EXPECT_EQ(alphaFunc, GL_GREATER);

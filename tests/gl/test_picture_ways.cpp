@@ -1,0 +1,370 @@
+// The same frames drawn every way the picture can live: the way it was first drawn (smooth
+// shading, a picture with a depth buffer), the picture buffer without depth, straight into a
+// window that keeps its pixels, and at half the window's size scaled up. A fixed sequence of
+// frames (intro, its shatter, the main step with trails, a shatter, each lightmap, the help
+// screen, a dialog) is run through the whole frame as the display callback runs it.
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/gl_context.h"
+#include "support/show_start.h"
+#include "textures/lightmap.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr int W = 400;
+constexpr int H = 300;
+
+struct Way {
+    const char* name;
+    bool smooth;        // colours interpolated across every primitive
+    bool depthInWindow; // the window carries a depth buffer
+    bool windowKeeps;   // frames may draw straight into the window
+    float scale;
+};
+
+const Way firstWay = {"SmoothWithDepth", true, true, true, 1};
+const Way bufferWay = {"PictureBuffer", false, false, false, 1};
+const Way windowWay = {"IntoTheWindow", false, false, true, 1};
+const Way halfWay = {"HalfScale", false, false, false, 0.5f};
+
+struct Snapshot {
+    const char* what;
+    std::vector<Rgba> pixels;
+};
+
+// What a frame number does and, when it has a name, the picture it is read at.
+struct Beat {
+    int frame;
+    const char* snapshot;
+};
+const Beat beats[] = {
+    {25, "intro under the first fade pulse"},
+    {120, "intro title"},
+    {215, "intro title shattering"},
+    {320, "main step with trails"},
+    {340, "shatter"},
+    {365, "vignette lightmap"},
+    {375, "film noise lightmap"},
+    {385, "TV line noise lightmap"},
+    {395, "Z pixel noise lightmap"},
+    {405, "X grating lightmap"},
+    {415, "Y grating lightmap"},
+    {432, "help screen"},
+    {480, "dialog"},
+};
+
+class PictureWays : public ::testing::Test {
+  protected:
+    static void TearDownTestSuite() { fs::remove_all(linkedDataFolder()); }
+
+    // Runs the sequence the given way and returns the window's pixels at every snapshot.
+    static std::vector<Snapshot> run(const Way& way) {
+        OffscreenGl::open(W, H);
+        OffscreenGl::resetState();
+        GLint helperTarget = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &helperTarget);
+        // The window without depth: a framebuffer of colour alone.
+        GLuint plainWindow = 0, colour = 0;
+        glGenRenderbuffers(1, &colour);
+        glBindRenderbuffer(GL_RENDERBUFFER, colour);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, W, H);
+        glGenFramebuffers(1, &plainWindow);
+        glBindFramebuffer(GL_FRAMEBUFFER, plainWindow);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+        const GLuint window = way.depthInWindow ? static_cast<GLuint>(helperTarget) : plainWindow;
+        glBindFramebuffer(GL_FRAMEBUFFER, window);
+        // Whatever the window held before the program starts.
+        glClearColor(0.3f, 0.6f, 0.9f, 0.5f);
+        glClear(GL_COLOR_BUFFER_BIT);
+
+        startUpWithData(W, H);
+        if (way.smooth) glShadeModel(GL_SMOOTH);
+        pictureBuffer.release();
+        pictureBuffer.copies = 0;
+        pictureBuffer.window = window;
+        pictureBuffer.setRenderScale(way.scale);
+        pictureBuffer.start(W, H, way.windowKeeps);
+        handleReshape(W, H);
+
+        std::vector<Snapshot> shots;
+        size_t next = 0;
+        for (int frame = 0; frame <= beats[std::size(beats) - 1].frame; ++frame) {
+            testPlatform.millis += 40;
+            if (frame == 300) {
+                prefs.userMode = 1; // no automatic changes from here on
+                prefs.screenClear = 0;
+                prefs.fade = 0.05f;
+            }
+            if (frame == 330 || frame == 350) handleKey('x', 0, 0);
+            if (frame >= 360 && frame < 420 && frame % 10 == 0)
+                prefs.lightmapFlags = 1 << ((frame - 360) / 10);
+            if (frame == 420) {
+                prefs.lightmapFlags = 0;
+                prefs.screenClear = 1; // text on a clean picture: at scale 1 it would smear
+            }
+            if (frame == 430 || frame == 434) handleKey('?', 0, 0);
+            if (frame == 440) handleKey('`', 0, 0);
+            if (frame == 470) handleMouseMove(W / 5, H / 2);
+            handleDisplay();
+            if (next < std::size(beats) && beats[next].frame == frame) {
+                glBindFramebuffer(GL_FRAMEBUFFER, window);
+                shots.push_back({beats[next].snapshot, OffscreenGl::readAll()});
+                pictureBuffer.bind();
+                ++next;
+            }
+        }
+        pictureBuffer.release();
+        pictureBuffer.window = 0;
+        pictureBuffer.setRenderScale(1);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(helperTarget));
+        glDeleteFramebuffers(1, &plainWindow);
+        glDeleteRenderbuffers(1, &colour);
+        return shots;
+    }
+};
+
+int channelDifference(const Rgba& a, const Rgba& b) {
+    return std::max(
+        {std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
+}
+
+// The window read back can hold more than the picture: beyond every snapshot being the same
+// frame, the pictures must not be all one colour, or nothing was compared.
+int distinctColours(const std::vector<Rgba>& pixels) {
+    std::vector<uint32_t> seen;
+    for (size_t i = 0; i < pixels.size(); i += 97)
+        seen.push_back(pixels[i].r << 16 | pixels[i].g << 8 | pixels[i].b);
+    std::sort(seen.begin(), seen.end());
+    return static_cast<int>(std::unique(seen.begin(), seen.end()) - seen.begin());
+}
+
+class SameFrames : public PictureWays, public ::testing::WithParamInterface<Way> {};
+
+// Rounding may differ by one where two ways compute a colour differently; nothing else may.
+TEST_P(SameFrames, AsTheFirstWayPixelForPixel) {
+    static const std::vector<Snapshot> first = run(firstWay);
+    const std::vector<Snapshot> shots = run(GetParam());
+    ASSERT_EQ(shots.size(), std::size(beats));
+    ASSERT_EQ(first.size(), std::size(beats));
+    for (size_t s = 0; s < shots.size(); ++s) {
+        SCOPED_TRACE(shots[s].what);
+        int off = 0, worst = 0;
+        for (size_t i = 0; i < shots[s].pixels.size(); ++i) {
+            const int d = channelDifference(shots[s].pixels[i], first[s].pixels[i]);
+            worst = std::max(worst, d);
+            if (d > 1) ++off;
+        }
+        EXPECT_EQ(off, 0) << "pixels off by more than 1 (worst " << worst << ")";
+        EXPECT_GT(distinctColours(first[s].pixels), 3);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, SameFrames, ::testing::Values(bufferWay, windowWay),
+                         [](const ::testing::TestParamInfo<Way>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Averages 2 x 2 blocks: one pixel of the half-size picture against the four it stands for.
+std::vector<float> halved(const std::vector<Rgba>& pixels, int channel) {
+    std::vector<float> out;
+    for (int y = 0; y + 1 < H; y += 2)
+        for (int x = 0; x + 1 < W; x += 2) {
+            float sum = 0;
+            for (int k = 0; k < 4; ++k) {
+                const Rgba& p = pixels[(y + k / 2) * W + x + k % 2];
+                sum += channel == 0 ? p.r : channel == 1 ? p.g : p.b;
+            }
+            out.push_back(sum / 4);
+        }
+    return out;
+}
+
+TEST_F(PictureWays, HalfScaleAgreesWithFullScaleAfterScaling) {
+    const std::vector<Snapshot> full = run(bufferWay);
+    const std::vector<Snapshot> half = run(halfWay);
+    ASSERT_EQ(full.size(), half.size());
+    for (size_t s = 0; s < full.size(); ++s) {
+        SCOPED_TRACE(full[s].what);
+        double sum = 0;
+        int count = 0, far = 0;
+        for (int c = 0; c < 3; ++c) {
+            const std::vector<float> a = halved(full[s].pixels, c), b = halved(half[s].pixels, c);
+            for (size_t i = 0; i < a.size(); ++i) {
+                const float d = std::fabs(a[i] - b[i]);
+                sum += d;
+                if (d > 48) ++far;
+                ++count;
+            }
+        }
+        const double mean = sum / count;
+        // Detail finer than two window pixels differs: quad edges (a half-size pixel is in
+        // or out), the finest texels, the intro's lines and the gratings. Everything else must
+        // agree on average within 3 % of the range, and no more than one value in fifty may
+        // be off by more than a fifth of it.
+        EXPECT_LT(mean, 8.0) << "mean difference per channel";
+        EXPECT_LT(far, count / 50) << "values more than 48 apart of " << count;
+    }
+}
+} // namespace
+
+namespace {
+// A window stand-in for the probe: the helper's RGBA8 target, whose swap the test chooses.
+int swapsSeen = 0;
+void keepingSwap() {
+    ++swapsSeen;
+}
+// A swap that exchanges buffers: the new back buffer holds what the other one had.
+void exchangingSwap() {
+    ++swapsSeen;
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+// Exchanges whose other buffer happens to hold the first mark: only the second mark tells.
+void staleSwap() {
+    ++swapsSeen;
+    glClearColor(0, 0, 0, 85 / 255.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+class PictureHome : public GlTest {
+  protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+        pictureBuffer.release();
+        pictureBuffer.window = static_cast<unsigned>(target);
+        screen = Screen{};
+        screen.width = 256;
+        screen.height = 256;
+        swapsSeen = 0;
+    }
+    void TearDown() override {
+        pictureBuffer.release();
+        pictureBuffer.window = 0;
+        pictureBuffer.setRenderScale(1);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    }
+    static void fill(float r, float g, float b, float a) {
+        glClearColor(r, g, b, a);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    GLint target = 0;
+};
+} // namespace
+
+TEST_F(PictureHome, ProbeTrustsOnlyAWindowThatKeepsBothMarks) {
+    EXPECT_TRUE(pictureBuffer.probeWindow(keepingSwap));
+    EXPECT_EQ(swapsSeen, 2);
+    EXPECT_FALSE(pictureBuffer.probeWindow(exchangingSwap));
+    EXPECT_FALSE(pictureBuffer.probeWindow(staleSwap));
+}
+
+TEST_F(PictureHome, ProbeRefusesAWindowWithoutAlpha) {
+    GLuint fbo = 0, colour = 0;
+    glGenRenderbuffers(1, &colour);
+    glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB8, 256, 256);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    pictureBuffer.window = fbo;
+    EXPECT_FALSE(pictureBuffer.probeWindow(keepingSwap));
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteRenderbuffers(1, &colour);
+}
+
+// Drawing into the window, the window is the picture: black without alpha at the first
+// frame and after a resize, kept as it is between frames of one size.
+TEST_F(PictureHome, IntoTheWindowStartsBlackAndKeepsItsPixelsUntilAResize) {
+    fill(0.3f, 0.6f, 0.9f, 0.5f);
+    ASSERT_EQ(pictureBuffer.start(256, 256, true), 0);
+    EXPECT_TRUE(pictureBuffer.drawsIntoWindow());
+    EXPECT_FALSE(pictureBuffer.ready());
+    pictureBuffer.beginFrame(screen);
+    Rgba p = OffscreenGl::pixel(128, 128);
+    EXPECT_EQ(p.r + p.g + p.b + p.a, 0);
+    fill(1, 0, 0, 1);
+    pictureBuffer.endFrame();
+    pictureBuffer.beginFrame(screen);
+    EXPECT_EQ(OffscreenGl::pixel(3, 3).r, 255) << "the last frame's picture is kept";
+    EXPECT_EQ(screen.targetWidth, 0);
+    screen.height = 200;
+    pictureBuffer.beginFrame(screen);
+    p = OffscreenGl::pixel(3, 3);
+    EXPECT_EQ(p.r + p.a, 0) << "a new size starts black again";
+    // A smaller scale set later takes the picture off the window at the next frame.
+    pictureBuffer.setRenderScale(0.5f);
+    pictureBuffer.beginFrame(screen);
+    EXPECT_FALSE(pictureBuffer.drawsIntoWindow());
+    EXPECT_EQ(pictureBuffer.width, 128);
+    EXPECT_EQ(pictureBuffer.height, 100);
+    EXPECT_EQ(screen.targetHeight, 100);
+}
+
+// Below scale 1 the window cannot hold the picture, whatever the probe said; the buffer is
+// that share of the window, rounded, and the screen maps window pixels onto it.
+TEST_F(PictureHome, RenderScaleSizesThePictureAndItsViewport) {
+    struct Case {
+        float scale;
+        int w, h;
+    };
+    const Case cases[] = {{0.5f, 128, 128}, {0.75f, 192, 192}, {0.1f, 64, 64}, {3, 256, 256}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        pictureBuffer.setRenderScale(c.scale);
+        ASSERT_EQ(pictureBuffer.start(256, 256, true), 0);
+        EXPECT_EQ(pictureBuffer.drawsIntoWindow(), c.w == 256);
+        if (c.w == 256) continue;
+        pictureBuffer.beginFrame(screen);
+        EXPECT_EQ(pictureBuffer.width, c.w);
+        EXPECT_EQ(pictureBuffer.height, c.h);
+        screen.setLetterbox(6); // 30 % of 256 off each end: 76 to 179 in window pixels
+        screen.applyViewport();
+        GLint v[4] = {};
+        glGetIntegerv(GL_VIEWPORT, v);
+        EXPECT_EQ(v[2], c.w);
+        EXPECT_NEAR(v[1], 76.0 * c.h / 256, 0.5);
+        EXPECT_NEAR(v[1] + v[3], 179.0 * c.h / 256, 0.5);
+        screen.setLetterbox(0);
+        pictureBuffer.release();
+    }
+}
+
+// Below scale 1 the picture goes to the window, scaled up, before the text; a fade over the
+// whole frame then darkens the window and the picture alike.
+TEST_F(PictureHome, WindowLayerShowsThePictureScaledAndFadesBoth) {
+    pictureBuffer.setRenderScale(0.5f);
+    ASSERT_EQ(pictureBuffer.start(256, 256, false), 0);
+    pictureBuffer.beginFrame(screen);
+    screen.setLetterbox(0);
+    screen.applyViewport();
+    screen.setOrtho();
+    glDisable(GL_BLEND);
+    glColor4f(0, 1, 0, 1);
+    glRectf(0, 0, 128, 256); // the left half of the window, in window pixels
+    pictureBuffer.beginWindowLayer(screen);
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, target);
+    EXPECT_EQ(OffscreenGl::pixel(60, 128).g, 255);
+    EXPECT_EQ(OffscreenGl::pixel(200, 128).g, 0);
+    // Linear filtering: the edge's two window pixels fall between the picture's two colours.
+    EXPECT_GT(OffscreenGl::pixel(127, 128).g, 0);
+    EXPECT_LT(OffscreenGl::pixel(127, 128).g, 255);
+    pictureBuffer.fadePicture(screen, 0.5f);
+    pictureBuffer.endFrame();
+    EXPECT_EQ(OffscreenGl::pixel(60, 128).g, 255) << "the fade of the window is its own draw";
+    glBindFramebuffer(GL_FRAMEBUFFER, pictureBuffer.framebuffer);
+    EXPECT_NEAR(OffscreenGl::pixel(30, 64).g, 128, 1);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+}
