@@ -2,7 +2,8 @@
 // grave-accent key (or the right button) opens the main menu at the left, buttons lead to
 // "Options" and "General", the "Letterbox" slider shows the bars, close boxes return, and
 // "Quit" ends the process with code 0. Quick clicks toggle the popup every time, and a saved
-// user mode leaves the status line and the popup working.
+// user mode leaves the status line and the popup working; at half render scale the mouse still
+// reaches the items.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -223,4 +224,35 @@ TEST(DialogsEndToEnd, SavedUserModeKeepsTheStatusLineAndThePopup) {
     ProgramRun::pause(0.8);
     EXPECT_GT(mainMenuChanged(quiet, run.screenshot()), 0.3) << "the popup did not appear";
     EXPECT_EQ(run.quitAtOnce(20), 0) << run.stdoutText();
+}
+
+// At half scale the picture is drawn at 640 x 360 and shown scaled up, but the dialogs stay in
+// window pixels: the same clicks as at full scale reach the same items.
+TEST(DialogsEndToEnd, HalfScalePopupWorksByMouse) {
+    RunOptions options;
+    options.args = {"--scale", "0.5"};
+    ProgramRun run(options);
+    const std::string window = startProgram(run);
+    ASSERT_FALSE(window.empty()) << run.stdoutText();
+    const Picture still = afterIntroStill(run);
+    ASSERT_FALSE(still.empty());
+
+    run.mouseMove(640, 360);
+    run.xdotool("mousedown 3 sleep 0.4 mouseup 3");
+    ProgramRun::pause(0.8);
+    const Picture menu = run.screenshot();
+    EXPECT_GT(mainMenuChanged(still, menu), 0.3) << "the right button did not open the menu";
+
+    optionsGeneralLetterbox(run);
+    const Picture bars = run.screenshot();
+    ASSERT_FALSE(bars.empty());
+    EXPECT_LT(bars.mean(600, 60, 1200, 200), 3.0) << "the Letterbox slider did not take the click";
+    EXPECT_LT(bars.mean(600, 560, 1200, 700), 3.0) << "no letterbox bar at the bottom";
+    EXPECT_GT(bars.mean(600, 260, 1200, 460), 3.0) << "the picture between the bars is black";
+
+    clickAt(run, 255, StartY + 15);
+    clickAt(run, 255, StartY + 15);
+    clickAt(run, 45, StartY - 305 + 15);
+    EXPECT_TRUE(run.waitForLogLine("Shutting down...", 15)) << run.log();
+    EXPECT_EQ(run.waitExit(20), 0) << run.stdoutText();
 }
