@@ -79,6 +79,23 @@ void optionsGeneralLetterbox(ProgramRun& run) {
     ProgramRun::pause(0.5);
 }
 
+// With the main menu open: "Options", "General" and the "Letterbox" slider show both bars;
+// two close boxes lead back to the main menu, where "Quit" (Y0 - 305) ends the program.
+void letterboxThenQuit(ProgramRun& run) {
+    optionsGeneralLetterbox(run);
+    const Picture bars = run.screenshot();
+    ASSERT_FALSE(bars.empty());
+    EXPECT_LT(bars.mean(600, 60, 1200, 200), 3.0) << "no letterbox bar at the top";
+    EXPECT_LT(bars.mean(600, 560, 1200, 700), 3.0) << "no letterbox bar at the bottom";
+    EXPECT_GT(bars.mean(600, 260, 1200, 460), 3.0) << "the picture between the bars is black";
+
+    clickAt(run, 255, StartY + 15);
+    clickAt(run, 255, StartY + 15);
+    clickAt(run, 45, StartY - 305 + 15);
+    EXPECT_TRUE(run.waitForLogLine("Shutting down...", 15)) << run.log();
+    EXPECT_EQ(run.waitExit(20), 0) << run.stdoutText();
+}
+
 // Starts the program full screen and waits for its first frames.
 std::string startProgram(ProgramRun& run) {
     if (!run.start()) return "";
@@ -124,19 +141,7 @@ TEST(DialogsEndToEnd, GraveOpensMenuOptionsGeneralLetterboxCloseAndQuit) {
     EXPECT_GT(mainMenuChanged(untouched, menu), 0.3) << "the main menu did not appear";
     EXPECT_LT(calmAreaChanged(untouched, menu), 0.01);
 
-    optionsGeneralLetterbox(run);
-    const Picture bars = run.screenshot();
-    ASSERT_FALSE(bars.empty());
-    EXPECT_LT(bars.mean(600, 60, 1200, 200), 3.0) << "no letterbox bar at the top";
-    EXPECT_LT(bars.mean(600, 560, 1200, 700), 3.0) << "no letterbox bar at the bottom";
-    EXPECT_GT(bars.mean(600, 260, 1200, 460), 3.0) << "the picture between the bars is black";
-
-    // Two close boxes lead back to the main menu, where "Quit" (Y0 - 305) starts the exit.
-    clickAt(run, 255, StartY + 15);
-    clickAt(run, 255, StartY + 15);
-    clickAt(run, 45, StartY - 305 + 15);
-    EXPECT_TRUE(run.waitForLogLine("Shutting down...", 15)) << run.log();
-    EXPECT_EQ(run.waitExit(20), 0) << run.stdoutText();
+    letterboxThenQuit(run);
 }
 
 TEST(DialogsEndToEnd, RightButtonOnlyAfterTheIntro) {
@@ -243,16 +248,5 @@ TEST(DialogsEndToEnd, HalfScalePopupWorksByMouse) {
     const Picture menu = run.screenshot();
     EXPECT_GT(mainMenuChanged(still, menu), 0.3) << "the right button did not open the menu";
 
-    optionsGeneralLetterbox(run);
-    const Picture bars = run.screenshot();
-    ASSERT_FALSE(bars.empty());
-    EXPECT_LT(bars.mean(600, 60, 1200, 200), 3.0) << "the Letterbox slider did not take the click";
-    EXPECT_LT(bars.mean(600, 560, 1200, 700), 3.0) << "no letterbox bar at the bottom";
-    EXPECT_GT(bars.mean(600, 260, 1200, 460), 3.0) << "the picture between the bars is black";
-
-    clickAt(run, 255, StartY + 15);
-    clickAt(run, 255, StartY + 15);
-    clickAt(run, 45, StartY - 305 + 15);
-    EXPECT_TRUE(run.waitForLogLine("Shutting down...", 15)) << run.log();
-    EXPECT_EQ(run.waitExit(20), 0) << run.stdoutText();
+    letterboxThenQuit(run);
 }
