@@ -94,10 +94,12 @@ int runGlutFront(int argc, char** argv, const Options& options) {
     glutInit(&argc, argv);
     screen.width = platform.screenWidth();
     screen.height = platform.screenHeight();
-    // Alpha planes let the picture live in the window itself; nothing tests depth.
+    // Alpha planes let the picture live in the window itself; nothing tests depth. Where no
+    // visual has them, the window is made without.
     const char* displayName = options.displayName.empty() ? nullptr : options.displayName.c_str();
-    glutInitDisplayMode(desktopHasTrueColour(displayName) ? GLUT_RGBA | GLUT_DOUBLE | GLUT_ALPHA
-                                                          : GLUT_RGBA | GLUT_DOUBLE);
+    const unsigned plainMode = GLUT_RGBA | GLUT_DOUBLE;
+    glutInitDisplayMode(desktopTakesAlphaWindow(displayName) ? plainMode | GLUT_ALPHA : plainMode);
+    if (!glutGet(GLUT_DISPLAY_MODE_POSSIBLE)) glutInitDisplayMode(plainMode);
     mendWindowSize(prefs);
     // GLUT's -geometry has set the window's size and place already.
     if (options.geometry.empty() || prefs.fullScreen) {

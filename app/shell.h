@@ -19,10 +19,11 @@ bool windowKeepsPicture();
 // Whether the window's alpha would show the desktop through it (a 32-bit visual under a
 // compositing manager), or cannot be told.
 bool windowAlphaShowsThrough();
-// Whether the desktop's default depth has 8 bits a colour (asking for alpha elsewhere would
-// give a deeper window than the desktop and hide the colour-depth warning). A null display name
-// is the one DISPLAY names.
-bool desktopHasTrueColour(const char* displayName);
+// Whether a window with alpha planes may be asked for: the desktop has 8 bits a colour (elsewhere
+// it would give a deeper window than the desktop and hide the colour-depth warning) and no
+// compositing manager runs (which could show the window's alpha as see-through). A null display
+// name is the one DISPLAY names.
+bool desktopTakesAlphaWindow(const char* displayName);
 void shutdownProgram();
 
 // ---- Frame pipeline and capture states

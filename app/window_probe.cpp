@@ -1,5 +1,6 @@
-// The X side of choosing the picture's home: whether the desktop has 8 bits a colour, and
-// whether a compositing manager would show the window's alpha channel as see-through. Kept apart
+// The X side of choosing the picture's home: whether the desktop can take a window with alpha
+// (8 bits a colour, no compositing manager), and whether a compositing manager would show the
+// window's alpha channel as see-through. Kept apart
 // from the program's headers, whose names Xlib's macros and types would clash with.
 #include <GL/glx.h>
 #include <X11/Xlib.h>
@@ -7,6 +8,15 @@
 #include <cstdio>
 
 #include "app/shell.h"
+
+namespace {
+// A compositing manager owns this selection while it runs.
+bool compositing(Display* display, int screenNumber) {
+    char name[32];
+    std::snprintf(name, sizeof(name), "_NET_WM_CM_S%d", screenNumber);
+    return XGetSelectionOwner(display, XInternAtom(display, name, False)) != None;
+}
+} // namespace
 
 bool windowAlphaShowsThrough() {
     Display* display = glXGetCurrentDisplay();
@@ -16,15 +26,17 @@ bool windowAlphaShowsThrough() {
     if (!XGetWindowAttributes(display, drawable, &attributes)) return true;
     // Only a 32-bit visual carries alpha to the X server.
     if (attributes.depth <= 24) return false;
-    char name[32];
-    std::snprintf(name, sizeof(name), "_NET_WM_CM_S%d", XScreenNumberOfScreen(attributes.screen));
-    return XGetSelectionOwner(display, XInternAtom(display, name, False)) != None;
+    return compositing(display, XScreenNumberOfScreen(attributes.screen));
 }
 
-bool desktopHasTrueColour(const char* displayName) {
+bool desktopTakesAlphaWindow(const char* displayName) {
     Display* display = XOpenDisplay(displayName);
     if (!display) return false;
-    const bool deep = DefaultDepth(display, DefaultScreen(display)) >= 24;
+    const int screenNumber = DefaultScreen(display);
+    // Under a compositing manager a window with alpha may get a 32-bit visual, and then even the
+    // copied picture's alpha would let the desktop show through it.
+    const bool takes =
+        DefaultDepth(display, screenNumber) >= 24 && !compositing(display, screenNumber);
     XCloseDisplay(display);
-    return deep;
+    return takes;
 }
