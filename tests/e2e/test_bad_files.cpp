@@ -272,11 +272,7 @@ TEST(TinyWindow, ShattersAtOneHundredTwentyPixelsAndEndsCleanly) {
     p.fullScreen = 0;
     p.windowWidth = 120;
     p.windowHeight = 120;
-    unsigned char bytes[Prefs::FileSize];
-    prefsToBytes(p, bytes);
-    RunOptions o;
-    o.prefs.assign(bytes, bytes + Prefs::FileSize);
-    o.writePrefs = true;
+    const RunOptions o = withSettings(p);
     ProgramRun run(o);
     ASSERT_TRUE(run.start());
     ASSERT_FALSE(run.waitForWindow().empty()) << run.stdoutText();

@@ -222,7 +222,6 @@ Prefs decoded(const std::vector<uint8_t>& bytes) {
 
 // The look options hold for the run; "!" saves the look the user had, not the options'.
 TEST(CommandLine, OverridesShowButAreNotSaved) {
-    RunOptions o;
     Prefs stored{};
     stored.applyDefaults();
     stored.fullScreen = 0;
@@ -230,10 +229,7 @@ TEST(CommandLine, OverridesShowButAreNotSaved) {
     stored.windowHeight = 400;
     stored.imageCount = 20;
     stored.letterbox = 1;
-    unsigned char bytes[Prefs::FileSize];
-    prefsToBytes(stored, bytes);
-    o.prefs.assign(bytes, bytes + Prefs::FileSize);
-    o.writePrefs = true;
+    RunOptions o = withSettings(stored);
     o.args = {"--count", "3", "--letterbox", "5", "--fps", "--fullscreen"};
     ProgramRun run(o);
     ASSERT_TRUE(run.start());

@@ -99,11 +99,7 @@ TEST(StartUpRun, ASettingsFileSavedWhilePausedStartsRunning) {
     paused.windowWidth = 640;
     paused.windowHeight = 480;
     paused.paused = 1;
-    RunOptions options;
-    options.prefs.resize(Prefs::FileSize);
-    prefsToBytes(paused, options.prefs.data());
-    options.writePrefs = true;
-    ProgramRun run(options);
+    ProgramRun run(withSettings(paused));
     ASSERT_TRUE(run.start());
     ASSERT_FALSE(run.waitForWindow().empty()) << run.stdoutText();
     const std::vector<uint8_t> saved = run.saveSettings(45);
