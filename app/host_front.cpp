@@ -25,9 +25,11 @@ void onStopSignal(int) {
     stopRequested = 1;
 }
 
+// Xlib ends the process after this: the orderly end without the window, which went with the
+// connection.
 void connectionLost() {
     std::fputs("vellumora: lost the connection to the X server\n", stderr);
-    logLine("\nShutting down...");
+    shutdownProgram();
     logLine("Destroying window...");
     logLine("Fin\n");
 }
