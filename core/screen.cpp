@@ -5,6 +5,7 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/prefs.h"
 #include "core/view_cam.h"
@@ -64,7 +65,11 @@ void Screen::drawFade(float alpha) const {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    glColor4f(clearColor[0], clearColor[1], clearColor[2], alpha);
+    // The alpha as the 8-bit step the picture's blend uses: Mesa's fast path for screen-sized
+    // rectangles truncates a float alpha where its general path rounds it, and its fade would
+    // then differ from the general path's by two.
+    const float alpha8 = std::round(std::clamp(alpha, 0.0f, 1.0f) * 255) / 255;
+    glColor4f(clearColor[0], clearColor[1], clearColor[2], alpha8);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glRectf(0, static_cast<float>(viewBottom), static_cast<float>(width),
             static_cast<float>(viewTop));
