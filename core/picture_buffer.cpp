@@ -180,6 +180,14 @@ void PictureBuffer::beginFrame(Screen& screen) {
 }
 
 namespace {
+void blit(unsigned source, unsigned target, int fromW, int fromH, int toW, int toH) {
+    WholeBufferState whole;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+    const GLenum filter = fromW == toW && fromH == toH ? GL_NEAREST : GL_LINEAR;
+    glBlitFramebuffer(0, 0, fromW, fromH, 0, 0, toW, toH, GL_COLOR_BUFFER_BIT, filter);
+}
+
 void drawAsQuad(unsigned colourTexture, unsigned target, int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     // Whatever the frame left set (polygon mode, texture generation, lighting, a 1D texture,
@@ -203,8 +211,7 @@ void drawAsQuad(unsigned colourTexture, unsigned target, int width, int height) 
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, colourTexture);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    // At scale 1 pixel centres fall on texel centres (an exact copy); below it the picture's
-    // linear filter scales it up.
+    // Pixel centres fall on texel centres: an exact copy.
     glBegin(GL_QUADS);
     glTexCoord2f(0, 0);
     glVertex2f(-1, -1);
@@ -225,7 +232,10 @@ void drawAsQuad(unsigned colourTexture, unsigned target, int width, int height) 
 
 void PictureBuffer::present(unsigned target) {
     if (!ready()) return;
-    drawAsQuad(colourTexture, target, windowWidth, windowHeight);
+    if (copies++ == 0)
+        drawAsQuad(colourTexture, target, windowWidth, windowHeight);
+    else
+        blit(framebuffer, target, width, height, windowWidth, windowHeight);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
 }
 

@@ -52,11 +52,13 @@ class PictureBuffer {
     void endFrame();
     // Copies the picture into the colour buffer of the given framebuffer (0: the window's
     // back buffer), scaled up to the window's size below scale 1, and makes the picture
-    // current again. The copy is a textured quad: Mesa's software rasterizer draws a
-    // screen-sized rectangle of one texture on its fast path, where a framebuffer blit is a
-    // general draw (several times slower scaled or between byte orders) and builds its
-    // machinery on first use, tens of milliseconds.
+    // current again. A framebuffer blit is the cheapest copy frame after frame, but a software
+    // renderer builds its blit machinery on first use, tens of milliseconds; so the very first
+    // copy is drawn as a textured quad (the colour lives in a texture for this) and the blit's
+    // set-up falls on the second frame, which is still black at start-up.
     void present(unsigned target);
+    // How many copies went out; the first is the quad.
+    int copies = 0;
     // Frees the GL objects; needs the context that made them.
     void release();
 

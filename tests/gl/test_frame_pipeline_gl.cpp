@@ -55,7 +55,9 @@ TEST_F(FrameGl, NewPictureStartsBlackWithoutAlpha) {
 // The window receives every pixel of the picture unchanged, whatever state the frame left
 // behind, and that state is all still in place afterwards.
 TEST_F(FrameGl, PresentCopiesThePictureExactlyAndLeavesTheFrameStateAlone) {
-    {
+    for (int copies : {0, 1}) { // the first copy of a run is drawn, the later ones blitted
+        SCOPED_TRACE(copies);
+        pictureBuffer.copies = copies;
         pictureBuffer.bind();
         OffscreenGl::resetState();
         std::vector<uint8_t> pattern(256 * 256 * 4);

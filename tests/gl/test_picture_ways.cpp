@@ -91,6 +91,7 @@ class PictureWays : public ::testing::Test {
         startUpWithData(W, H);
         if (way.smooth) glShadeModel(GL_SMOOTH);
         pictureBuffer.release();
+        pictureBuffer.copies = 0;
         pictureBuffer.window = window;
         pictureBuffer.setRenderScale(way.scale);
         pictureBuffer.start(W, H, way.windowKeeps);
