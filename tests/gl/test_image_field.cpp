@@ -41,6 +41,8 @@ class SwarmGl : public GlTest {
                         &helpLabel, &frameClock);
         context = &appContext;
         prefs.applyDefaults();
+        // A scene step's lightmap (left by an earlier test) would boost every colour.
+        prefs.lightmapFlags = 0;
         screen.width = 256;
         screen.height = 256;
         seedRandom(11);
