@@ -184,6 +184,27 @@ TEST_F(FilePathsTest, PreparingMakesTheFoldersAndNamesGoThere) {
     EXPECT_EQ(dataPath("/x/hit.wav"), "/x/hit.wav");
 }
 
+// The folders a run makes are its user's alone (mode 0700, as the XDG folders ask), down from
+// the first one missing; a folder that was there keeps its mode.
+TEST_F(FilePathsTest, FoldersMadeAreTheUsersAloneAndOthersKeepTheirMode) {
+    const auto modeOf = [](const std::string& path) {
+        struct stat info {};
+        return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 07777;
+    };
+    const std::string exeDir = withData("run");
+    folder("home/.local");
+    chmod((root + "/home/.local").c_str(), 0755);
+    const mode_t previous = umask(022);
+    filePlaces = findPlaces(inputs(folder("scratch"), exeDir + "/vellumora"));
+    const std::string problems = preparePlaces(filePlaces);
+    umask(previous);
+    EXPECT_EQ(problems, "");
+    for (const char* made : {"home/.config", "home/.config/vellumora", "home/.local/state",
+                             "home/.local/state/vellumora"})
+        EXPECT_EQ(modeOf(root + "/" + made), 0700u) << made;
+    EXPECT_EQ(modeOf(root + "/home/.local"), 0755u);
+}
+
 TEST_F(FilePathsTest, HostedRunDoesNotMakeTheSettingsFolder) {
     const std::string exeDir = withData("run");
     FilePlaces p = findPlaces(inputs(folder("scratch"), exeDir + "/vellumora"));

@@ -353,8 +353,8 @@ TEST(Options, HostWindowFromTheEnvironmentAtTheEndsOfTheIdRange) {
         const char* value;
         bool taken;
     };
-    const Case cases[] = {{"1", true},          {"0x1FFFFFFF", true}, {"536870911", true},
-                          {"0", false},         {"0x20000000", false}, {"536870912", false}};
+    const Case cases[] = {{"1", true},  {"0x1FFFFFFF", true},  {"536870911", true},
+                          {"0", false}, {"0x20000000", false}, {"536870912", false}};
     for (const Case& c : cases) {
         const Parsed p = parse({"--root"}, c.value);
         EXPECT_EQ(p.result, c.taken ? ParseRun : ParseError) << c.value;
