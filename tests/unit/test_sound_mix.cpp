@@ -8,6 +8,8 @@
 #include <limits>
 #include <string>
 
+#include "app/dialog_actions.h"
+#include "app/dialog_definitions.h"
 #include "core/app_context.h"
 #include "core/view_cam.h"
 #include "sound/sound_system.h"
