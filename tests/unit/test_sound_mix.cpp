@@ -231,6 +231,73 @@ TEST(SoundMix, SwitchesAndStopsCutWhatIsPlaying) {
     });
 }
 
+// The "Sounds" dialog's two sliders reach what is heard: the volume slider scales every sound
+// (at 0.5 it is 127 of 255, half as loud; at 0 nothing is heard), and the music's slider
+// scales the song the same way while it plays on.
+TEST(SoundMix, TheSoundsDialogsSlidersSetTheLevelsInTheMix) {
+    SOUND_IN_FRESH_PROCESS([] {
+        Checks c;
+        {
+            WaveCapture cap;
+            const std::string tone = cap.file("tone.wav");
+            c.expect(writeTone(tone, 0.3), "tone written");
+            c.expect(writeLoopingXm(cap.file("loop.xm")), "module written");
+            wireWorld();
+            wireDialogs();
+            SoundSystem& sound = soundSystem;
+            c.expect(sound.init() == 0, "init");
+            sound.use3D = 0;
+            const auto soundsDialog = [](int id, float v) {
+                if (dialogManager.dialogId != 8) buildDialog(8, 1);
+                dialogManager.activatedId = id;
+                dialogManager.activatedValue = v;
+                dialogAction();
+            };
+            const auto frames = [&sound](double seconds) {
+                for (double t = 0; t < seconds; t += 0.05) {
+                    sound.updateListener();
+                    sleepSeconds(0.05);
+                }
+            };
+            constexpr int VolumeSlider = 71, MusicSlider = 712;
+            for (const float v : {1.0f, 0.5f, 0.0f}) {
+                soundsDialog(VolumeSlider, v);
+                sound.playByName(tone.c_str());
+                frames(0.5);
+            }
+            soundsDialog(VolumeSlider, 1);
+            sound.music = sound.loadSong(cap.file("loop.xm").c_str());
+            soundsDialog(MusicSlider, 1);
+            sound.playSong(sound.music);
+            frames(0.8);
+            soundsDialog(MusicSlider, 0.5f);
+            frames(0.8);
+            sound.stopSong(sound.music);
+            sound.freeSong(sound.music);
+            sound.release();
+
+            Mix mix;
+            readMix(cap.wav(), mix);
+            const auto found = bursts(mix);
+            c.expect(found.size() == 3,
+                     "two tones (none at volume 0) and the music, found " + str(found.size()));
+            if (found.size() == 3) {
+                const double full = mix.level(found[0].start + 0.05, found[0].end - 0.05);
+                const double half = mix.level(found[1].start + 0.05, found[1].end - 0.05);
+                c.expect(half > 0.4 * full && half < 0.6 * full,
+                         "volume 0.5 halves the tone: " + str(full) + " then " + str(half));
+                const Burst m = found[2];
+                const double musicFull = mix.level(m.start + 0.2, m.start + 0.7);
+                const double musicHalf = mix.level(m.end - 0.6, m.end - 0.1);
+                c.expect(musicHalf > 0.4 * musicFull && musicHalf < 0.6 * musicFull,
+                         "music volume 0.5 halves the music: " + str(musicFull) + " then " +
+                             str(musicHalf));
+            }
+        }
+        return c;
+    });
+}
+
 // Volumes and pans reach the library as 0..255 (value times 255, truncated), positions with
 // z negated; a sample played by name goes once it has finished.
 TEST(SoundMix, LevelsAndPositionsSentForTheLastChannel) {
