@@ -2,6 +2,7 @@
 // GLUT's options left for glutInit, and the table's rows as the manual lists them.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -133,6 +134,8 @@ const BadCase badCases[] = {
     {{"--speed", "0.09"}, "from 0.1 to 4, not '0.09'"},
     {{"--speed", "4.01"}, "not '4.01'"},
     {{"--speed", "nan"}, "not 'nan'"},
+    {{"--speed", "2x"}, "not '2x'"},
+    {{"--scale", "0.5 "}, "not '0.5 '"},
     {{"--speed", "inf"}, "not 'inf'"},
     {{"--letterbox", "7"}, "from 0 to 6, not '7'"},
     {{"--scale", "0.2"}, "from 0.25 to 1, not '0.2'"},
@@ -230,6 +233,17 @@ TEST(Options, HostWindowFromTheEnvironment) {
     p = parse({"--root"}, "junk");
     EXPECT_EQ(p.result, ParseError);
     EXPECT_NE(p.error.find("XSCREENSAVER_WINDOW holds 'junk'"), std::string::npos) << p.error;
+}
+
+// An error left behind by some earlier call must not make a good id look out of range.
+TEST(Options, WindowIdReadsWhateverErrnoHeldBefore) {
+    unsigned long id = 0;
+    errno = ERANGE;
+    EXPECT_TRUE(parseWindowId("0x400007", id));
+    EXPECT_EQ(id, 0x400007ul);
+    errno = ERANGE;
+    EXPECT_TRUE(parseWindowId("4194311", id));
+    EXPECT_EQ(id, 4194311ul);
 }
 
 TEST(Options, FrameCapDefaultsByMode) {
