@@ -444,6 +444,13 @@ TEST(PrefsClamp, EveryTableIndexStaysInItsTable) {
             if (v >= c.lo && v <= c.hi) {
                 EXPECT_EQ(got, v) << c.name;
             }
+            // Outside, the nearest end.
+            if (v < c.lo) {
+                EXPECT_EQ(got, c.lo) << c.name << " " << v;
+            }
+            if (v > c.hi) {
+                EXPECT_EQ(got, c.hi) << c.name << " " << v;
+            }
         }
     }
     Prefs p{};
@@ -454,6 +461,10 @@ TEST(PrefsClamp, EveryTableIndexStaysInItsTable) {
     }
     p.cameraMode = 2;
     EXPECT_EQ(clampedCameraMode(p), 2);
+    p.cameraMode = 3;
+    EXPECT_EQ(clampedCameraMode(p), 3);
+    p.cameraMode = 4;
+    EXPECT_EQ(clampedCameraMode(p), 3);
     // An out-of-range diagnostic line shows none.
     for (int v : {-1, 15, 1000}) {
         p.diagnosticLine = v;
@@ -470,9 +481,20 @@ TEST(PrefsWindowSize, ZeroOrAbsurdSizesFallBackTo450) {
         int outW, outH;
     };
     const Case cases[] = {
-        {800, 600, 0, 800, 600}, {32, 32, 0, 32, 32},       {16384, 16384, 0, 16384, 16384},
-        {0, 0, 1, 450, 450},     {800, 0, 1, 450, 450},     {-5, 600, 1, 450, 450},
-        {31, 600, 1, 450, 450},  {800, 16385, 1, 450, 450}, {INT32_MAX, INT32_MIN, 1, 450, 450},
+        {800, 600, 0, 800, 600},
+        {32, 32, 0, 32, 32},
+        {16384, 16384, 0, 16384, 16384},
+        {0, 0, 1, 450, 450},
+        {800, 0, 1, 450, 450},
+        {-5, 600, 1, 450, 450},
+        {31, 600, 1, 450, 450},
+        {800, 16385, 1, 450, 450},
+        {INT32_MAX, INT32_MIN, 1, 450, 450},
+        // The other side of each end.
+        {600, 31, 1, 450, 450},
+        {16385, 800, 1, 450, 450},
+        {32, 16384, 0, 32, 16384},
+        {16384, 32, 0, 16384, 32},
     };
     for (const Case& c : cases) {
         Prefs p{};
