@@ -3,6 +3,8 @@
 #include <AL/alc.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -292,6 +294,65 @@ TEST(SoundMix, TheSoundsDialogsSlidersSetTheLevelsInTheMix) {
                 c.expect(musicHalf > 0.4 * musicFull && musicHalf < 0.6 * musicFull,
                          "music volume 0.5 halves the music: " + str(musicFull) + " then " +
                              str(musicHalf));
+            }
+        }
+        return c;
+    });
+}
+
+// The two keys that play a sound of their own: Insert the hit, Delete the cricket, each
+// heard in the mix for most of its file's length (a quiet tail aside), which tells the two apart.
+TEST(SoundMix, InsertPlaysTheHitAndDeletePlaysTheCricket) {
+    SOUND_IN_FRESH_PROCESS([] {
+        Checks c;
+        {
+            WaveCapture cap;
+            constexpr int KeyDelete = 127;
+            double seconds[2] = {};
+            const char* const names[2] = {"hit.wav", "cricket2.wav"};
+            for (int k = 0; k < 2; ++k) {
+                const std::string from = std::string(VELLUMORA_RUN_DIR) + "/" + names[k];
+                std::filesystem::copy_file(from, cap.file(names[k]));
+                Mix data;
+                c.expect(readMix(from, data), std::string(names[k]) + " readable");
+                seconds[k] = data.rate ? data.data.size() / data.channels / double(data.rate) : 0;
+            }
+            wireWorld();
+            introDone = 1;
+            SoundSystem& sound = soundSystem;
+            c.expect(sound.init() == 0, "init");
+            sound.use3D = 0;
+            sound.cricketSample = sound.loadSample("cricket2.wav"); // as start-up loads it
+            const auto frames = [&sound](double s) {
+                for (double t = 0; t < s; t += 0.05) {
+                    sound.updateListener();
+                    sleepSeconds(0.05);
+                }
+            };
+            handleSpecialKey(KeyInsert, 0, 0);
+            frames(seconds[0] + 0.4);
+            handleKey(KeyDelete, 0, 0);
+            frames(seconds[1] + 0.4);
+            sound.freeSample(sound.cricketSample);
+            sound.cricketSample = nullptr;
+            sound.release();
+
+            Mix mix;
+            readMix(cap.wav(), mix);
+            // A cricket chirps: its bursts less than 0.3 s apart are one sound.
+            std::vector<Burst> sounds;
+            for (const Burst& b : bursts(mix)) {
+                if (!sounds.empty() && b.start - sounds.back().end < 0.3)
+                    sounds.back().end = b.end;
+                else
+                    sounds.push_back(b);
+            }
+            c.expect(sounds.size() == 2, "two sounds in the mix, found " + str(sounds.size()));
+            for (size_t k = 0; k < sounds.size() && k < 2; ++k) {
+                const double heard = sounds[k].end - sounds[k].start;
+                c.expect(heard > 0.7 * seconds[k] && heard < seconds[k] + 0.05,
+                         std::string(names[k]) + " lasts " + str(seconds[k]) + " s, heard " +
+                             str(heard));
             }
         }
         return c;
