@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_paths.h"
 #include "core/prefs.h"
 
 namespace {
@@ -406,6 +407,18 @@ TEST_F(PrefsFile, ALinkIntoAnotherFolderLeavesNoTemporaryOnEitherSide) {
     EXPECT_EQ(namesIn(target), std::vector<std::string>{"kept.pref"});
     EXPECT_EQ(names(), std::vector<std::string>{"Vellumora.pref"});
     std::filesystem::remove_all(target);
+}
+
+// A hosted run reads the settings but never writes them, whatever asks for the save.
+TEST_F(PrefsFile, AHostedRunLeavesTheFileAsItIs) {
+    ASSERT_EQ(patterned(8).save(base.c_str()), 0);
+    const std::vector<unsigned char> before = fileBytes(path);
+    filePlaces.settingsWritable = false;
+    const int result = patterned(80).save(base.c_str());
+    filePlaces.settingsWritable = true;
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_EQ(names(), std::vector<std::string>{"Vellumora.pref"});
 }
 
 TEST(PrefsFull, SaveToAFullDiskReturnsOne) {
