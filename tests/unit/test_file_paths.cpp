@@ -268,6 +268,18 @@ TEST_F(FilePathsTest, ANameThatIsAFileIsNotAFolder) {
     EXPECT_NE(preparePlaces(p).find("cannot write to"), std::string::npos);
 }
 
+// What --data accepts: a folder, or a link to one; not a file, not a name that is not there.
+TEST_F(FilePathsTest, ANameIsAFolderOnlyWhenItIsOne) {
+    const std::string dir = folder("data");
+    std::ofstream(root + "/plain") << "x";
+    fs::create_directory_symlink(dir, root + "/linked");
+    EXPECT_TRUE(isFolder(dir));
+    EXPECT_TRUE(isFolder(root + "/linked"));
+    EXPECT_FALSE(isFolder(root + "/plain"));
+    EXPECT_FALSE(isFolder(root + "/missing"));
+    EXPECT_FALSE(isFolder(""));
+}
+
 TEST_F(FilePathsTest, ProcessInputsNameTheRunningExecutable) {
     const PlaceInputs in = placeInputsFromProcess("/d");
     EXPECT_EQ(in.exePath, fs::canonical("/proc/self/exe").string());
