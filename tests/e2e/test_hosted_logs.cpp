@@ -34,10 +34,18 @@ std::vector<std::string> linesOf(const std::string& text) {
 }
 
 // The log of one whole hosted run without a settings file: start-up, then the orderly end.
-const std::vector<std::string> wholeRun = {
-    "No Prefs found.", "Init Pref...", "Init Once...",     "Dialog Init...",
-    "Init Vars...",    "Ready...",     "",                 "",
-    "Shutting down...", "Destroying window...", "Fin",     ""};
+const std::vector<std::string> wholeRun = {"No Prefs found.",
+                                           "Init Pref...",
+                                           "Init Once...",
+                                           "Dialog Init...",
+                                           "Init Vars...",
+                                           "Ready...",
+                                           "",
+                                           "",
+                                           "Shutting down...",
+                                           "Destroying window...",
+                                           "Fin",
+                                           ""};
 
 bool waitForText(const std::string& path, const std::string& line, double seconds) {
     const auto t0 = Clock::now();

@@ -76,8 +76,7 @@ std::string readmeCommand() {
     for (std::string line; std::getline(readme, line);) {
         if (line.rfind("## ", 0) == 0) inSection = line == "## In a screen saver";
         const size_t start = line.find_first_not_of(' ');
-        if (inSection && start != std::string::npos &&
-            line.compare(start, 7, "printf ") == 0 &&
+        if (inSection && start != std::string::npos && line.compare(start, 7, "printf ") == 0 &&
             line.find("> ~/.xscreensaver") != std::string::npos)
             return line.substr(start);
     }

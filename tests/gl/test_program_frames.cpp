@@ -145,9 +145,9 @@ TEST_F(ProgramFrames, WithoutTheIntroTheShowStartsAsItDoesAfterTheIntro) {
         int screenClear, lightmapFlags;
     };
     const auto state = [] {
-        return State{frameClock.rawSeconds, frameClock.now,  stepEnd,
-                     nextPulseStart,        stepIndex,       introDone,
-                     captureState,          prefs.fov,       prefs.lightmapMagX,
+        return State{frameClock.rawSeconds, frameClock.now,     stepEnd,
+                     nextPulseStart,        stepIndex,          introDone,
+                     captureState,          prefs.fov,          prefs.lightmapMagX,
                      prefs.screenClear,     prefs.lightmapFlags};
     };
     // The normal run, two frames into the main step.

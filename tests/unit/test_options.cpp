@@ -95,7 +95,9 @@ const GoodCase goodCases[] = {
     {"no_intro_one_dash", {"-no-intro"}, [](const Options& o) { return !o.intro; }},
     {"intro_after_no_intro", {"--no-intro", "--intro"}, [](const Options& o) { return o.intro; }},
     {"verbose", {"--verbose"}, [](const Options& o) { return o.verbose; }},
-    {"verbose_one_dash", {"-verbose", "--root"}, [](const Options& o) { return o.verbose && o.hosted; }},
+    {"verbose_one_dash",
+     {"-verbose", "--root"},
+     [](const Options& o) { return o.verbose && o.hosted; }},
 };
 
 class GoodCommandLine : public ::testing::TestWithParam<GoodCase> {};
