@@ -26,7 +26,9 @@ int writeWholeFile(const char* path, const void* bytes, size_t size) {
     // process may give the file away) and its mode, as a file written in place would; a new
     // one gets the mode any new file would get (where the folder allows modes at all).
     if (replacing) {
-        (void)fchown(fd, info.st_uid, info.st_gid);
+        if (fchown(fd, info.st_uid, info.st_gid) != 0) {
+            // Only root may give a file away; otherwise the new file stays the process's own.
+        }
         (void)fchmod(fd, info.st_mode & 0777);
     } else {
         const mode_t mask = umask(0);
