@@ -235,7 +235,7 @@ TEST(SoundMix, SwitchesAndStopsCutWhatIsPlaying) {
 
 // The "Sounds" dialog's two sliders reach what is heard: the volume slider scales every sound
 // (at 0.5 it is 127 of 255, half as loud; at 0 nothing is heard), and the music's slider
-// scales the song the same way while it plays on.
+// scales the song the same way while it plays on; its "Music" switch stops and restarts it.
 TEST(SoundMix, TheSoundsDialogsSlidersSetTheLevelsInTheMix) {
     SOUND_IN_FRESH_PROCESS([] {
         Checks c;
@@ -261,7 +261,7 @@ TEST(SoundMix, TheSoundsDialogsSlidersSetTheLevelsInTheMix) {
                     sleepSeconds(0.05);
                 }
             };
-            constexpr int VolumeSlider = 71, MusicSlider = 712;
+            constexpr int VolumeSlider = 71, MusicSlider = 712, MusicSwitch = 702;
             for (const float v : {1.0f, 0.5f, 0.0f}) {
                 soundsDialog(VolumeSlider, v);
                 sound.playByName(tone.c_str());
@@ -274,6 +274,11 @@ TEST(SoundMix, TheSoundsDialogsSlidersSetTheLevelsInTheMix) {
             frames(0.8);
             soundsDialog(MusicSlider, 0.5f);
             frames(0.8);
+            // The "Music" switch off, then on again: the song is heard again.
+            soundsDialog(MusicSwitch, 0);
+            frames(0.5);
+            soundsDialog(MusicSwitch, 1);
+            frames(0.6);
             sound.stopSong(sound.music);
             sound.freeSong(sound.music);
             sound.release();
@@ -281,9 +286,11 @@ TEST(SoundMix, TheSoundsDialogsSlidersSetTheLevelsInTheMix) {
             Mix mix;
             readMix(cap.wav(), mix);
             const auto found = bursts(mix);
-            c.expect(found.size() == 3,
-                     "two tones (none at volume 0) and the music, found " + str(found.size()));
-            if (found.size() == 3) {
+            c.expect(found.size() == 4, "two tones (none at volume 0), the music, and the music "
+                                        "again once switched back on, found " +
+                                            str(found.size()));
+            if (found.size() == 4) {
+                c.expect(found[3].end - found[3].start > 0.4, "the music plays on again");
                 const double full = mix.level(found[0].start + 0.05, found[0].end - 0.05);
                 const double half = mix.level(found[1].start + 0.05, found[1].end - 0.05);
                 c.expect(half > 0.4 * full && half < 0.6 * full,
