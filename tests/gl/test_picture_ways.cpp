@@ -311,6 +311,13 @@ TEST_F(PictureHome, IntoTheWindowStartsBlackAndKeepsItsPixelsUntilAResize) {
     pictureBuffer.beginFrame(screen);
     p = OffscreenGl::pixel(3, 3);
     EXPECT_EQ(p.r + p.a, 0) << "a new size starts black again";
+    // At the new size the picture is kept again from frame to frame.
+    fill(0, 1, 0, 1);
+    pictureBuffer.endFrame();
+    pictureBuffer.beginFrame(screen);
+    EXPECT_EQ(OffscreenGl::pixel(3, 3).g, 255) << "a resized picture is kept";
+    EXPECT_EQ(pictureBuffer.windowWidth, 256);
+    EXPECT_EQ(pictureBuffer.windowHeight, 200);
     // A smaller scale set later takes the picture off the window at the next frame.
     pictureBuffer.setRenderScale(0.5f);
     pictureBuffer.beginFrame(screen);

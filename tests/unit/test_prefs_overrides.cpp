@@ -145,6 +145,9 @@ TEST(PrefsOverrides, UnknownMemberIsRefused) {
     EXPECT_TRUE(o.setInt("imageCount", 1));
     EXPECT_TRUE(o.setInt("imageCount", 2)); // the same member twice is one override
     EXPECT_EQ(o.count(), 1);
+    Prefs p{};
+    o.apply(p);
+    EXPECT_EQ(p.imageCount, 2) << "the later value holds";
 }
 
 // ---- Frame pacing deadlines (nanoseconds).
