@@ -285,6 +285,16 @@ TEST_F(PrefsFile, UnwritableFileReturnsOne) {
     EXPECT_EQ(p.save(noFolder.c_str()), 1);
 }
 
+// Only a plain file is replaced: a pipe (or a device) under the name is refused and stays.
+TEST_F(PrefsFile, ASpecialFileAtTheNameIsRefusedAndStays) {
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    EXPECT_EQ(patterned(6).save(base.c_str()), 1);
+    struct stat info {};
+    ASSERT_EQ(lstat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(names(), std::vector<std::string>{"Vellumora.pref"});
+}
+
 // A save that cannot be completed keeps the file it would have replaced, byte for byte, and
 // leaves no partial file beside it; the next save that can be completed replaces it.
 TEST_F(PrefsFile, AFailedSaveKeepsTheOldFile) {
