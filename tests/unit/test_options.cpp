@@ -192,6 +192,18 @@ TEST(Options, HelpAndVersionAreReportedBeforeAnythingElse) {
     EXPECT_EQ(parse({"--help", "--count", "99"}).result, ParseError);
 }
 
+// --help beside a host's options knows the run would be hosted (its text then shows the
+// settings as read only), whichever option names the host.
+TEST(Options, HelpBesideAHostsOptionsKnowsTheRunIsHosted) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--root", "--help"}, {"--window-id", "0x400007", "-h"}, {"--root", "--version"}}) {
+        const Parsed p = parse(args);
+        EXPECT_NE(p.result, ParseRun) << args[0];
+        EXPECT_TRUE(p.options.hosted) << args[0] << " " << args.back();
+    }
+    EXPECT_FALSE(parse({"--help"}).options.hosted);
+}
+
 TEST(Options, VersionTextIsTheProgramAndItsVersion) {
     EXPECT_EQ(std::string(versionText()), std::string("vellumora ") + VELLUMORA_VERSION);
 }
