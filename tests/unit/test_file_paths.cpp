@@ -65,6 +65,9 @@ TEST_F(FilePathsTest, RunFolderKeepsEverythingBesideTheData) {
     EXPECT_EQ(p.dataDir, "");
     EXPECT_EQ(p.configDir, "");
     EXPECT_EQ(p.stateDir, "");
+    // Nothing to make there, and nothing to say about it.
+    EXPECT_EQ(preparePlaces(p), "");
+    EXPECT_FALSE(fs::exists(root + "/home"));
 }
 
 TEST_F(FilePathsTest, ExecutableFolderWhenStartedElsewhere) {
