@@ -337,7 +337,8 @@ TEST_F(PictureHome, RenderScaleSizesThePictureAndItsViewport) {
     // Both ends of 0.25 to 1 and a step past each (taken as the nearest end); not a number is 1.
     const Case cases[] = {{0.5f, 128, 128}, {0.75f, 192, 192}, {0.1f, 64, 64},
                           {3, 256, 256},    {0.25f, 64, 64},   {0.24f, 64, 64},
-                          {1, 256, 256},    {1.01f, 256, 256}, {std::nanf(""), 256, 256}};
+                          {1, 256, 256},    {1.01f, 256, 256}, {std::nanf(""), 256, 256},
+                          {0.4f, 102, 102}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scale);
         pictureBuffer.setRenderScale(c.scale);
