@@ -1,0 +1,141 @@
+// The render scale's controller: a second of frames measured, the demand against the budget,
+// a predicted cost for every scale, and the rules that keep the changes rare and small.
+#include "core/scale_controller.h"
+
+#include <cmath>
+
+namespace {
+// Frames measured: the last second, once at least half a second of them is in.
+constexpr double Window = 1.0;
+constexpr double MinSpan = 0.5;
+constexpr int MinFrames = 5;
+// Frames right after a change or a new window size (a new picture, the first copy) and the
+// first second of a run (the driver compiling its shaders) cost more than the rest.
+constexpr double Settle = 0.25;
+constexpr double StartSettle = 1.0;
+// Above Upper the scale comes down, below Lower it goes up; a lowering aims at DownTarget, a
+// raise at UpTarget, below it, so that a raised scale has room for the load to swing. The
+// band is wider than any one step's change in cost, so a scale that fits stays.
+constexpr double Upper = 1.0;
+constexpr double Lower = 0.75;
+constexpr double DownTarget = 0.9;
+constexpr double UpTarget = 0.85;
+// A frame's cost against the scale: the picture's pixels, plus a part that does not shrink
+// (the copy into the window, the swap, the program's own thread), about a quarter at scale 1.
+// A raise is weighed with a smaller fixed part (the cost grows faster than assumed for a
+// lowering), so that it does not overshoot and have to be taken back.
+constexpr double FixedShare = 0.25;
+constexpr double RaiseFixedShare = 0.1;
+
+float levelScale(int level) {
+    return ScaleController::MinScale + ScaleController::StepSize * static_cast<float>(level);
+}
+
+double relativeCost(int level, double fixedShare) {
+    const double s = levelScale(level);
+    return fixedShare + (1 - fixedShare) * s * s;
+}
+} // namespace
+
+void ScaleController::configure(double budgetCores, int frameCap, float startScale) {
+    budget = budgetCores > 0.1 ? budgetCores : 0.1;
+    rate = frameCap > 0 ? frameCap : ReferenceRate;
+    if (!(startScale == startScale)) startScale = MaxScale;
+    const float steps = (startScale - MinScale) / StepSize;
+    const int wanted = static_cast<int>(std::lround(steps));
+    level = wanted < 0 ? 0 : (wanted >= Levels ? Levels - 1 : wanted);
+    started = false;
+    freeStep = true;
+    lastWasRaise = false;
+    ceiling = Levels - 1;
+    hasCeiling = false;
+    demand = 0;
+    changeCount = 0;
+    count = next = 0;
+}
+
+float ScaleController::scale() const {
+    return levelScale(level);
+}
+
+int ScaleController::chooseLevel(double measured, bool farStep) const {
+    if (measured > Upper) {
+        const double here = relativeCost(level, FixedShare);
+        const int lowest = farStep || level < MaxSteps ? 0 : level - MaxSteps;
+        int l = level - 1;
+        while (l > lowest && measured * relativeCost(l, FixedShare) / here > DownTarget)
+            --l;
+        return l < lowest ? lowest : l;
+    }
+    if (measured < Lower) {
+        const double here = relativeCost(level, RaiseFixedShare);
+        auto predicted = [&](int l) { return measured * relativeCost(l, RaiseFixedShare) / here; };
+        int top = farStep ? Levels - 1 : level + MaxSteps;
+        if (top > Levels - 1) top = Levels - 1;
+        // A level that was raised to and taken back stays out of reach (until the window's size
+        // changes), unless the frames have become so much cheaper that it would now sit at the
+        // bottom of the band: a load that swings does not pump the scale.
+        if (hasCeiling && top >= ceiling && predicted(ceiling) > Lower) top = ceiling - 1;
+        for (int l = top; l > level; --l)
+            if (predicted(l) <= UpTarget) return l;
+    }
+    return level;
+}
+
+bool ScaleController::frame(const FrameCost& cost) {
+    if (!started) {
+        started = true;
+        lastChange = cost.at;
+        measureFrom = cost.at + StartSettle;
+        width = cost.width;
+        height = cost.height;
+    }
+    if (cost.width != width || cost.height != height) {
+        // Another window size: the old frames say nothing about the new ones, and the picture
+        // starts over anyway, so the next change may go as far as it needs to.
+        width = cost.width;
+        height = cost.height;
+        freeStep = true;
+        hasCeiling = false;
+        measureFrom = cost.at + Settle;
+    }
+    if (cost.splinterBusy) return false;
+    if (cost.at >= measureFrom) {
+        samples[next] = {cost.at, cost.cpu, cost.busy};
+        next = (next + 1) % Capacity;
+        if (count < Capacity) ++count;
+    }
+    if (cost.at - lastChange < ChangeInterval || count == 0) return false;
+
+    // The frames of the last second that belong to this scale and size.
+    double cpu = 0, busy = 0, oldest = cost.at;
+    int frames = 0;
+    for (int i = 0; i < count; ++i) {
+        const Sample& s = samples[(next + Capacity - 1 - i) % Capacity];
+        if (s.at < measureFrom || s.at < cost.at - Window) break;
+        cpu += s.cpu;
+        busy += s.busy;
+        oldest = s.at;
+        ++frames;
+    }
+    if (frames < MinFrames || cost.at - oldest < MinSpan) return false;
+    const double coresDemand = cpu / frames * rate / budget;
+    const double wallDemand = busy / frames * rate;
+    demand = coresDemand > wallDemand ? coresDemand : wallDemand;
+
+    // Only the first decision after start or a new size may go far, change or not.
+    const int chosen = chooseLevel(demand, freeStep);
+    freeStep = false;
+    if (chosen == level) return false;
+    const bool raise = chosen > level;
+    if (!raise && lastWasRaise) {
+        ceiling = level;
+        hasCeiling = true;
+    }
+    lastWasRaise = raise;
+    level = chosen;
+    lastChange = cost.at;
+    ++changeCount;
+    measureFrom = cost.at + Settle;
+    return true;
+}
