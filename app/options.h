@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <string>
 
-enum class OptionArg { None, Int, Float, Dir, WindowId };
+// Scale: a number in the row's range or "auto"; Cores: a number of cores from the row's min to
+// the cores this process may run on.
+enum class OptionArg { None, Int, Float, Dir, WindowId, Scale, Cores };
 
 // Which field of Options a row fills.
 enum class OptionField {
@@ -25,8 +27,13 @@ enum class OptionField {
     UserMode,
     FpsClock,
     Sound,
-    RenderScale
+    RenderScale,
+    CpuBudget
 };
+
+// How the render scale is chosen: as the run's default (auto when hosted on a software
+// renderer, 1 otherwise), fixed by --scale S, or by the frames' cost (--scale auto).
+enum class ScaleMode { Default, Fixed, Auto };
 
 struct OptionSpec {
     const char* name;    // the long name without dashes: "max-fps"
@@ -68,7 +75,9 @@ struct Options {
     bool userMode = false;
     bool fpsClock = false;
     bool sound = false;
-    float renderScale = 1;
+    ScaleMode scaleMode = ScaleMode::Default;
+    float renderScale = 1; // with ScaleMode::Fixed
+    double cpuBudget = 0;  // --cpu-budget; 0: the default, 1.5 cores (fewer where fewer are)
 
     // Drawing into a window another program owns (--root, --window-id, XSCREENSAVER_WINDOW).
     bool hosted = false;

@@ -21,11 +21,13 @@ constexpr double Lower = 0.75;
 constexpr double DownTarget = 0.9;
 constexpr double UpTarget = 0.85;
 // A frame's cost against the scale: the picture's pixels, plus a part that does not shrink
-// (the copy into the window, the swap, the program's own thread), about a quarter at scale 1.
-// A raise is weighed with a smaller fixed part (the cost grows faster than assumed for a
-// lowering), so that it does not overshoot and have to be taken back.
-constexpr double FixedShare = 0.25;
-constexpr double RaiseFixedShare = 0.1;
+// (the copy into the window, the swap, the program's own thread), about a quarter of it at
+// scale 1 to start with; each change measures it again (the demand before and after). A raise
+// is weighed with a smaller fixed part than measured, so that it does not overshoot.
+constexpr double StartFixedShare = 0.25;
+constexpr double LeastFixedShare = 0.05;
+constexpr double MostFixedShare = 0.6;
+constexpr double RaiseMargin = 0.6;
 
 float levelScale(int level) {
     return ScaleController::MinScale + ScaleController::StepSize * static_cast<float>(level);
@@ -51,6 +53,8 @@ void ScaleController::configure(double budgetCores, int frameCap, float startSca
     hasCeiling = false;
     demand = 0;
     changeCount = 0;
+    fixedShare = StartFixedShare;
+    fromLevel = -1;
     count = next = 0;
 }
 
@@ -60,16 +64,17 @@ float ScaleController::scale() const {
 
 int ScaleController::chooseLevel(double measured, bool farStep) const {
     if (measured > Upper) {
-        const double here = relativeCost(level, FixedShare);
+        const double here = relativeCost(level, fixedShare);
         const int lowest = farStep || level < MaxSteps ? 0 : level - MaxSteps;
         int l = level - 1;
-        while (l > lowest && measured * relativeCost(l, FixedShare) / here > DownTarget)
+        while (l > lowest && measured * relativeCost(l, fixedShare) / here > DownTarget)
             --l;
         return l < lowest ? lowest : l;
     }
     if (measured < Lower) {
-        const double here = relativeCost(level, RaiseFixedShare);
-        auto predicted = [&](int l) { return measured * relativeCost(l, RaiseFixedShare) / here; };
+        const double share = fixedShare * RaiseMargin;
+        const double here = relativeCost(level, share);
+        auto predicted = [&](int l) { return measured * relativeCost(l, share) / here; };
         int top = farStep ? Levels - 1 : level + MaxSteps;
         if (top > Levels - 1) top = Levels - 1;
         // A level that was raised to and taken back stays out of reach (until the window's size
@@ -80,6 +85,22 @@ int ScaleController::chooseLevel(double measured, bool farStep) const {
             if (predicted(l) <= UpTarget) return l;
     }
     return level;
+}
+
+void ScaleController::learnFixedShare(double demandAfter) {
+    // demandAfter / demandBefore = (k + (1 - k) a) / (k + (1 - k) b), a and b the squares of
+    // the scales after and before the change; solved for k.
+    const double a = levelScale(level) * levelScale(level);
+    const double b = levelScale(fromLevel) * levelScale(fromLevel);
+    fromLevel = -1;
+    if (demandBefore <= 0) return;
+    const double r = demandAfter / demandBefore;
+    const double denominator = (1 - a) - r * (1 - b);
+    if (std::fabs(denominator) < 1e-6) return;
+    double k = (r * b - a) / denominator;
+    k = k < LeastFixedShare ? LeastFixedShare : (k > MostFixedShare ? MostFixedShare : k);
+    // Halfway to each new measurement: one noisy pair of seconds must not decide it.
+    fixedShare = (fixedShare + k) / 2;
 }
 
 bool ScaleController::frame(const FrameCost& cost) {
@@ -97,6 +118,7 @@ bool ScaleController::frame(const FrameCost& cost) {
         height = cost.height;
         freeStep = true;
         hasCeiling = false;
+        fromLevel = -1;
         measureFrom = cost.at + Settle;
     }
     if (cost.splinterBusy) return false;
@@ -122,6 +144,7 @@ bool ScaleController::frame(const FrameCost& cost) {
     const double coresDemand = cpu / frames * rate / budget;
     const double wallDemand = busy / frames * rate;
     demand = coresDemand > wallDemand ? coresDemand : wallDemand;
+    if (fromLevel >= 0) learnFixedShare(demand);
 
     // Only the first decision after start or a new size may go far, change or not.
     const int chosen = chooseLevel(demand, freeStep);
@@ -133,6 +156,8 @@ bool ScaleController::frame(const FrameCost& cost) {
         hasCeiling = true;
     }
     lastWasRaise = raise;
+    fromLevel = level;
+    demandBefore = demand;
     level = chosen;
     lastChange = cost.at;
     ++changeCount;

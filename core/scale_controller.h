@@ -54,6 +54,8 @@ class ScaleController {
     static constexpr int Capacity = 512;
 
     int chooseLevel(double measured, bool farStep) const;
+    // The first demand measured after a change tells how much of the cost the scale moved.
+    void learnFixedShare(double demandAfter);
 
     double budget = DefaultBudget;
     int rate = ReferenceRate;
@@ -70,6 +72,11 @@ class ScaleController {
     int ceiling = Levels - 1;
     double demand = 0;
     int changeCount = 0;
+    // The share of a scale-1 frame's cost that does not shrink with the scale, as measured.
+    double fixedShare = 0.25;
+    // The level and demand before the last change, until the first demand after it is in.
+    int fromLevel = -1;
+    double demandBefore = 0;
     Sample samples[Capacity] = {};
     int next = 0;
     int count = 0;
