@@ -20,6 +20,9 @@ constexpr double Upper = 1.0;
 constexpr double Lower = 0.75;
 constexpr double DownTarget = 0.9;
 constexpr double UpTarget = 0.85;
+// A raise also needs the frames cheap for this long without a break: a dip in the load is not
+// a reason to raise.
+constexpr double RaiseCalm = 1.5;
 // A frame's cost against the scale: the picture's pixels, plus a part that does not shrink
 // (the copy into the window, the swap, the program's own thread), about a quarter of it at
 // scale 1 to start with; each change measures it again (the demand before and after). A raise
@@ -55,6 +58,7 @@ void ScaleController::configure(double budgetCores, int frameCap, float startSca
     changeCount = 0;
     fixedShare = StartFixedShare;
     fromLevel = -1;
+    cheapSince = -1;
     count = next = 0;
 }
 
@@ -62,7 +66,7 @@ float ScaleController::scale() const {
     return levelScale(level);
 }
 
-int ScaleController::chooseLevel(double measured, bool farStep) const {
+int ScaleController::chooseLevel(double measured, bool farStep, bool calm) const {
     if (measured > Upper) {
         const double here = relativeCost(level, fixedShare);
         const int lowest = farStep || level < MaxSteps ? 0 : level - MaxSteps;
@@ -71,7 +75,7 @@ int ScaleController::chooseLevel(double measured, bool farStep) const {
             --l;
         return l < lowest ? lowest : l;
     }
-    if (measured < Lower) {
+    if (measured < Lower && calm) {
         const double share = fixedShare * RaiseMargin;
         const double here = relativeCost(level, share);
         auto predicted = [&](int l) { return measured * relativeCost(l, share) / here; };
@@ -119,6 +123,7 @@ bool ScaleController::frame(const FrameCost& cost) {
         freeStep = true;
         hasCeiling = false;
         fromLevel = -1;
+        cheapSince = -1;
         measureFrom = cost.at + Settle;
     }
     if (cost.splinterBusy) return false;
@@ -127,7 +132,7 @@ bool ScaleController::frame(const FrameCost& cost) {
         next = (next + 1) % Capacity;
         if (count < Capacity) ++count;
     }
-    if (cost.at - lastChange < ChangeInterval || count == 0) return false;
+    if (count == 0) return false;
 
     // The frames of the last second that belong to this scale and size.
     double cpu = 0, busy = 0, oldest = cost.at;
@@ -143,11 +148,19 @@ bool ScaleController::frame(const FrameCost& cost) {
     if (frames < MinFrames || cost.at - oldest < MinSpan) return false;
     const double coresDemand = cpu / frames * rate / budget;
     const double wallDemand = busy / frames * rate;
-    demand = coresDemand > wallDemand ? coresDemand : wallDemand;
+    const double now = coresDemand > wallDemand ? coresDemand : wallDemand;
+    // How long the frames have been cheap without a break, measured at every frame.
+    if (now >= Lower)
+        cheapSince = -1;
+    else if (cheapSince < 0)
+        cheapSince = cost.at;
+    if (cost.at - lastChange < ChangeInterval) return false;
+    demand = now;
     if (fromLevel >= 0) learnFixedShare(demand);
+    const bool calm = cheapSince >= 0 && cost.at - cheapSince >= RaiseCalm;
 
     // Only the first decision after start or a new size may go far, change or not.
-    const int chosen = chooseLevel(demand, freeStep);
+    const int chosen = chooseLevel(demand, freeStep, calm);
     freeStep = false;
     if (chosen == level) return false;
     const bool raise = chosen > level;
@@ -162,5 +175,6 @@ bool ScaleController::frame(const FrameCost& cost) {
     lastChange = cost.at;
     ++changeCount;
     measureFrom = cost.at + Settle;
+    cheapSince = -1;
     return true;
 }

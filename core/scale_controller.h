@@ -53,7 +53,7 @@ class ScaleController {
     };
     static constexpr int Capacity = 512;
 
-    int chooseLevel(double measured, bool farStep) const;
+    int chooseLevel(double measured, bool farStep, bool calm) const;
     // The first demand measured after a change tells how much of the cost the scale moved.
     void learnFixedShare(double demandAfter);
 
@@ -77,6 +77,8 @@ class ScaleController {
     // The level and demand before the last change, until the first demand after it is in.
     int fromLevel = -1;
     double demandBefore = 0;
+    // Since when the frames have been cheap enough to raise, without a break (-1: they are not).
+    double cheapSince = -1;
     Sample samples[Capacity] = {};
     int next = 0;
     int count = 0;

@@ -24,6 +24,7 @@ struct Phase {
     int width, height;
     bool splinter;
     double parallel;
+    float cliff = 2; // above this scale the frame costs 1.6 times as much (caches overflow)
 };
 
 struct Row {
@@ -47,7 +48,8 @@ struct Frame {
 // assume, so the controller must measure, not trust its own model.
 double frameCpu(const Phase& p, float scale) {
     const double pixels = static_cast<double>(p.width) * p.height / (1280.0 * 720.0);
-    const double cost = p.cpuMs / 1000 * (0.15 + 0.85 * scale * scale) * pixels;
+    const double cost =
+        p.cpuMs / 1000 * (0.15 + 0.85 * scale * scale) * pixels * (scale > p.cliff ? 1.6 : 1.0);
     return p.splinter ? cost * 1.4 : cost;
 }
 
@@ -129,10 +131,22 @@ const Row rows[] = {
     // Two cores: 30 ms of work that does not spread is 1 core but only 33 frames a second;
     // the frame fits its period at 0.15 + 0.85 s^2 = 0.56, s = 0.69.
     {"frames too slow for the cap", {{0, 30, W, H, false, 1}}, 60, 0.05, 0, 0.5f, 0.69f, 0},
+    // A cost that jumps by 1.6 above scale 0.72 (30 ms: 0.68 of the budget at 0.70, 1.2 at
+    // 0.75): the frames below the jump look cheap enough to raise, but a raise past it must
+    // be taken back once and not tried again for the rest of the two minutes (the try and its
+    // taking back are two changes more: settled within 15 s).
+    {"cost that jumps above a scale",
+     {{0, 30, W, H, false, 4, 0.72f}},
+     120,
+     0.05,
+     0,
+     0.55f,
+     0.7f,
+     5},
     // A load that swings by 8 % every few seconds, with a wide spread from frame to frame
-    // (40 ms: 0.15 + 0.85 s^2 = 0.625, s = 0.75 on average): the swing may take the scale up
-    // a step and back once, and then it stays: no change in the last 80 s.
-    {"swinging load", {{0, 40, W, H, false, 4}}, 120, 0.2, 0.08, 0.5f, 0.75f, 30},
+    // (40 ms: 0.15 + 0.85 s^2 = 0.625, s = 0.75 on average): a swing is no change of load, so
+    // it settles within 10 s of the start and stays there for the 110 s that follow.
+    {"swinging load", {{0, 40, W, H, false, 4}}, 120, 0.2, 0.08, 0.5f, 0.75f, 0},
 };
 
 void PrintTo(const Row& row, std::ostream* out) {
