@@ -9,6 +9,9 @@
 //   image persp      one swarm image: mipmapped RGB texture on a quad seen in perspective
 //   image flat bgra  the same quad facing the camera, the texture blue-first and without
 //                    mipmaps (what the linear path asks for; not the same picture)
+//   copy rgba        the picture at scale 0.35 (448 x 252) copied into the window, scaled up
+//                    with linear filtering, from an RGBA8 picture buffer as the program has it
+//   copy bgra        the same from a blue-first picture buffer
 // With LP_PERF=no_shade llvmpipe paints what its linear path draws plain red: the first line
 // of output then says, per draw, whether the path took it. Without it: median ms a draw
 // (glFinish around each) and the largest channel difference against the draw as the program
@@ -105,6 +108,34 @@ void fade() {
 }
 
 GLuint lightmapLa = 0, lightmapBgra = 0, imageMip = 0, imageBgra = 0;
+GLuint pictureRgba = 0, pictureBgra = 0;
+constexpr int PW = 448, PH = 252;
+
+// A picture buffer at scale 0.35 holding a pattern, in either byte order.
+GLuint pictureBuffer(GLenum format) {
+    std::vector<unsigned char> texels(PW * PH * 4);
+    for (int i = 0; i < PW * PH * 4; ++i)
+        texels[i] = static_cast<unsigned char>((i * 29) ^ (i >> 9));
+    GLuint tex = 0, fb = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, format == GL_RGBA ? GL_RGBA8 : GL_RGBA, PW, PH, 0, format,
+                 GL_UNSIGNED_BYTE, texels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glGenFramebuffers(1, &fb);
+    glBindFramebuffer(GL_FRAMEBUFFER, fb);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    return fb;
+}
+
+void copy(GLuint picture) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, picture);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+    glBlitFramebuffer(0, 0, PW, PH, 0, 0, W, H, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+}
 
 void lightmap(GLuint name) {
     ortho();
@@ -166,6 +197,8 @@ const Draw draws[] = {
     {"lightmap bgra", [] { lightmap(lightmapBgra); }, 1},
     {"image persp", [] { image(imageMip, true); }, -1},
     {"image flat bgra", [] { image(imageBgra, false); }, -1},
+    {"copy rgba", [] { copy(pictureRgba); }, -1},
+    {"copy bgra", [] { copy(pictureBgra); }, -1},
 };
 constexpr int DrawCount = sizeof(draws) / sizeof(draws[0]);
 
@@ -182,6 +215,8 @@ int main() {
     lightmapBgra = texture(GL_RGBA, GL_BGRA, 4, false, GL_REPEAT);
     imageMip = texture(GL_RGB, GL_RGBA, 4, true, GL_REPEAT);
     imageBgra = texture(GL_RGBA, GL_BGRA, 4, false, GL_CLAMP_TO_EDGE);
+    pictureRgba = pictureBuffer(GL_RGBA);
+    pictureBgra = pictureBuffer(GL_BGRA);
     const char* perf = std::getenv("LP_PERF");
     const bool painting = perf && std::strstr(perf, "no_shade");
     std::vector<std::vector<unsigned char>> results(DrawCount);
