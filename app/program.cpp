@@ -42,10 +42,14 @@ void chooseRenderScale(const Options& o, int width, int height) {
                            (o.scaleMode == ScaleMode::Default && o.hosted && software);
     const float scale = o.scaleMode == ScaleMode::Fixed ? o.renderScale : 1.0f;
     const double budget = o.cpuBudget > 0 ? o.cpuBudget : ScaleController::DefaultBudget;
+    const bool adapting = automatic && software;
     pictureBuffer.setRenderScale(scale);
-    pictureBuffer.start(width, height, platform.keepsPicture());
+    // An automatic scale keeps the picture in its buffer even at scale 1: moving between the
+    // window and the buffer would give the renderer a new target format to build its shaders
+    // for, a long frame at the change.
+    pictureBuffer.start(width, height, platform.keepsPicture() && !adapting);
     char scaleText[96];
-    if (automatic && software) {
+    if (adapting) {
         autoScale.start(budget, effectiveMaxFps(o), scale);
         std::snprintf(scaleText, sizeof(scaleText), "auto from %g, budget %g cores", scale, budget);
     } else {
