@@ -116,6 +116,7 @@ int startProgram(const Platform& p, const Options& o, int width, int height) {
     screen.height = height;
     chooseRenderScale(o, width, height);
     startUp();
+    if (!o.intro) skipFirstIntro();
     handleReshape(width, height);
     logLine("Ready...\n");
     return 0;
