@@ -48,7 +48,7 @@ bool exitFade() {
     screen.setClearColor(0, 0, 0);
     const float alpha = exitFadeAlpha();
     if (alpha >= 1) {
-        finishProgram();
+        endProgram(EndReason::UserExit);
         return true;
     }
     frameFade(alpha);

@@ -8,7 +8,6 @@
 #include "app/program.h"
 #include "app/shell.h"
 #include "app/singletons.h"
-#include "core/frame_pacer.h"
 #include "core/platform.h"
 #include "text/app_log.h"
 
@@ -49,11 +48,9 @@ void glutReshape(int w, int h) {
     pendingWidth = pendingHeight = 0;
     glutReshapeWindow(w, h);
 }
-FramePacer pacer;
-
 void idle() {
-    // The next frame waits until it is due; the clock keeps reading real time.
-    pacer.wait();
+    paceFrame();
+    if (stopRequested()) endProgram(EndReason::StopSignal);
     if (pendingWidth > 0 && !glutGet(GLUT_FULL_SCREEN)) {
         glutReshapeWindow(pendingWidth, pendingHeight);
         pendingWidth = pendingHeight = 0;
@@ -79,21 +76,20 @@ void endProcess(int code) {
     std::exit(code);
 }
 
-const Platform glutPlatform = {glutMillis,       glutCursor,       glutWarp,    glutModifiers,
-                               glutRedBits,      glutGoFullScreen, glutReshape, glutScreenWidth,
-                               glutScreenHeight, glutRedisplay,    glutSwap,    glutDestroy,
-                               endProcess};
+const Platform glutPlatform = {glutMillis,       glutCursor,        glutWarp,    glutModifiers,
+                               glutRedBits,      glutGoFullScreen,  glutReshape, glutScreenWidth,
+                               glutScreenHeight, glutRedisplay,     glutSwap,    glutDestroy,
+                               endProcess,       windowKeepsPicture};
 
 } // namespace
 
 int runGlutFront(int argc, char** argv, const Options& options) {
-    platform = glutPlatform;
-    pacer.setRate(effectiveMaxFps(options));
-    loadSettings();
+    catchStopSignals();
+    loadSettings(options);
 
     glutInit(&argc, argv);
-    screen.width = platform.screenWidth();
-    screen.height = platform.screenHeight();
+    const int screenWidth = glutGet(GLUT_SCREEN_WIDTH);
+    const int screenHeight = glutGet(GLUT_SCREEN_HEIGHT);
     // Alpha planes let the picture live in the window itself; nothing tests depth. Where no
     // visual has them, the window is made without.
     const char* displayName = options.displayName.empty() ? nullptr : options.displayName.c_str();
@@ -106,16 +102,12 @@ int runGlutFront(int argc, char** argv, const Options& options) {
         // Without a window manager full screen keeps the initial position as an offset.
         glutInitWindowPosition(0, 0);
         if (prefs.fullScreen)
-            glutInitWindowSize(screen.width, screen.height);
+            glutInitWindowSize(screenWidth, screenHeight);
         else
             glutInitWindowSize(prefs.windowWidth, prefs.windowHeight);
     }
     windowId = glutCreateWindow(programName);
     if (prefs.fullScreen) glutFullScreen();
-    pictureBuffer.setRenderScale(options.renderScale);
-    pictureBuffer.start(prefs.fullScreen ? screen.width : prefs.windowWidth,
-                        prefs.fullScreen ? screen.height : prefs.windowHeight,
-                        windowKeepsPicture());
 
     glutDisplayFunc(handleDisplay);
     glutIdleFunc(idle);
@@ -127,9 +119,10 @@ int runGlutFront(int argc, char** argv, const Options& options) {
     glutSpecialFunc(handleSpecialKey);
     glutSpecialUpFunc(handleSpecialKeyUp);
 
-    startUp();
-    logLine("Ready...\n");
+    if (startProgram(glutPlatform, options, glutGet(GLUT_WINDOW_WIDTH),
+                     glutGet(GLUT_WINDOW_HEIGHT)) != 0)
+        return 1;
+    // Frames run until one of them ends the program.
     glutMainLoop();
-    glutDestroyWindow(windowId);
     return 0;
 }

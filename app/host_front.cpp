@@ -1,7 +1,6 @@
 // A window another program owns (a screensaver host's, or the root window): the same frames
 // as the program's own window, unattended and paced, until a stop signal, the window's end or
 // the X connection's end.
-#include <signal.h>
 #include <time.h>
 
 #include <cstdio>
@@ -13,25 +12,15 @@
 #include "app/program.h"
 #include "app/shell.h"
 #include "app/singletons.h"
-#include "core/frame_pacer.h"
 #include "core/platform.h"
-#include "text/app_log.h"
 
 namespace {
 timespec started{};
-volatile sig_atomic_t stopRequested = 0;
 
-void onStopSignal(int) {
-    stopRequested = 1;
-}
-
-// Xlib ends the process after this: the orderly end without the window, which went with the
-// connection.
+// The window went with the connection: the orderly end without it.
 void connectionLost() {
     std::fputs("vellumora: lost the connection to the X server\n", stderr);
-    shutdownProgram();
-    logLine("Destroying window...");
-    logLine("Fin\n");
+    endProgram(EndReason::ConnectionLost);
 }
 
 int hostMillis() {
@@ -56,21 +45,10 @@ void hostExit(int code) {
     std::exit(code);
 }
 
-const Platform hostPlatform = {hostMillis,       noCursor,     noWarp,         noModifiers,
-                               hostRedBits,      noFullScreen, noReshape,      hostWindowWidth,
-                               hostWindowHeight, noRedisplay,  swapHostWindow, hostDestroy,
-                               hostExit};
-
-void catchStopSignals() {
-    struct sigaction sa {};
-    sa.sa_handler = onStopSignal;
-    sigemptyset(&sa.sa_mask);
-    // No SA_RESTART: the frame pacer's sleep ends at once.
-    sa.sa_flags = 0;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGHUP, &sa, nullptr);
-}
+const Platform hostPlatform = {hostMillis,       noCursor,          noWarp,         noModifiers,
+                               hostRedBits,      noFullScreen,      noReshape,      hostWindowWidth,
+                               hostWindowHeight, noRedisplay,       swapHostWindow, hostDestroy,
+                               hostExit,         windowKeepsPicture};
 } // namespace
 
 int runHostedFront(const Options& options) {
@@ -98,33 +76,26 @@ int runHostedFront(const Options& options) {
     setHostConnectionLost(connectionLost);
     clock_gettime(CLOCK_MONOTONIC, &started);
 
-    platform = hostPlatform;
-    FramePacer pacer;
-    pacer.setRate(effectiveMaxFps(options));
-    loadSettings();
-    screen.width = hostWindowWidth();
-    screen.height = hostWindowHeight();
-    pictureBuffer.setRenderScale(options.renderScale);
-    pictureBuffer.start(screen.width, screen.height, windowKeepsPicture());
-    startUp();
-    handleReshape(hostWindowWidth(), hostWindowHeight());
-    logLine("Ready...\n");
+    loadSettings(options);
+    if (startProgram(hostPlatform, options, hostWindowWidth(), hostWindowHeight()) != 0) return 1;
 
-    while (!stopRequested) {
+    while (!stopRequested()) {
         const int events = readHostEvents();
         if (events & HostGone) {
             std::fputs("vellumora: the window it draws into has gone\n", stderr);
-            break;
+            endProgram(EndReason::WindowGone);
+            return 0;
         }
         if (hostXError()) {
             std::fprintf(stderr, "vellumora: the window it draws into has gone (X error %d)\n",
                          hostXError());
-            break;
+            endProgram(EndReason::WindowGone);
+            return 0;
         }
         if (events & HostResized) handleReshape(hostWindowWidth(), hostWindowHeight());
         handleDisplay();
-        pacer.wait();
+        paceFrame();
     }
-    finishProgram();
+    endProgram(EndReason::StopSignal);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/shell.h"
+#include "app/show_commands.h"
 #include "app/singletons.h"
 #include "core/platform.h"
 #include "core/prefs_overrides.h"
@@ -298,22 +299,13 @@ void characterKey(int key) {
         showOptionLabel();
         break;
     case 'r':
-    case 'R': {
-        const bool cancelsExit = exitStartTime != 0;
-        prefs.initPref();
-        initVars();
-        if (cancelsExit) {
-            // The exit silenced everything and placed later sounds flat: undo that, and once
-            // the swarm has started the music, start it again.
-            soundSystem.resumeAfterExit();
-            if (imageField.musicStarted) soundSystem.playSong(soundSystem.music);
-        }
+    case 'R':
+        resetShow();
         // The reset closed the popup for input; let it fade out rather than stay drawn.
         dialogManager.openTarget = 0;
         screen.clearCount = 1;
         statusLabel.setText("Reset w/o Prefs");
         break;
-    }
     case 'v':
     case 'V':
         cameraKey();
@@ -349,17 +341,10 @@ void tailKey(int key) {
     if (const CycleRow* row = findRow(tailCycles, key)) return applyCycle(*row);
     switch (key) {
     case ' ':
-        if (prefs.screenClear) {
-            prefs.blendFunc0 = 3;
-            prefs.blendFunc1 = 1;
-            statusLabel.setText("Set blend to GL_ONE_MINUS_SRC_ALPHA,GL_ONE");
-        } else {
-            prefs.blendFunc0 = 5;
-            prefs.blendFunc1 = 1;
-        }
+        applyScreenClearBlend();
         break;
     case '#':
-        sceneSequencer(3);
+        sceneSequencer(FlagApply | FlagAdvance);
         break;
     case '/':
     case '?':
@@ -399,12 +384,7 @@ void tailKey(int key) {
         }
         break;
     case '\\':
-        stepIndex = -1;
-        introSoundStarted = 0;
-        imageField.musicStarted = 0;
-        soundSystem.stopAll();
-        soundSystem.stopSong(soundSystem.music);
-        sceneSequencer(2);
+        replayIntro();
         break;
     case KeyDelete:
         soundSystem.playSample(soundSystem.cricketSample);

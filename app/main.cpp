@@ -8,9 +8,9 @@
 #include "core/file_paths.h"
 
 int main(int argc, char** argv) {
+    Options options;
     std::string error;
-    const int parsed =
-        parseOptions(argc, argv, std::getenv("XSCREENSAVER_WINDOW"), programOptions, error);
+    const int parsed = parseOptions(argc, argv, std::getenv("XSCREENSAVER_WINDOW"), options, error);
     if (parsed == ParseError) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
@@ -20,14 +20,13 @@ int main(int argc, char** argv) {
         return 0;
     }
     // A mistyped folder would run a show without any of its pictures: refuse it at once.
-    if (!programOptions.dataDir.empty() && !isFolder(programOptions.dataDir)) {
-        std::fprintf(stderr, "vellumora: --data names no folder: %s\n",
-                     programOptions.dataDir.c_str());
+    if (!options.dataDir.empty() && !isFolder(options.dataDir)) {
+        std::fprintf(stderr, "vellumora: --data names no folder: %s\n", options.dataDir.c_str());
         return 2;
     }
-    filePlaces = findPlaces(placeInputsFromProcess(programOptions.dataDir));
+    filePlaces = findPlaces(placeInputsFromProcess(options.dataDir));
     // A host's screensaver reads the look saved in the program's own window, never writes it.
-    filePlaces.settingsWritable = !programOptions.hosted;
+    filePlaces.settingsWritable = !options.hosted;
     if (parsed == ParseHelp) {
         printHelp(stdout, describePlaces(filePlaces).c_str());
         return 0;
@@ -35,6 +34,6 @@ int main(int argc, char** argv) {
     const std::string problems = preparePlaces(filePlaces);
     if (!problems.empty()) std::fputs(problems.c_str(), stderr);
 
-    if (programOptions.hosted) return runHostedFront(programOptions);
-    return runGlutFront(argc, argv, programOptions);
+    if (options.hosted) return runHostedFront(options);
+    return runGlutFront(argc, argv, options);
 }

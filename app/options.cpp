@@ -7,13 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/show_commands.h"
 #include "core/prefs_overrides.h"
 
 #ifndef VELLUMORA_VERSION
 #error "VELLUMORA_VERSION comes from the build"
 #endif
-
-Options programOptions;
 
 namespace {
 using A = OptionArg;
@@ -22,34 +21,26 @@ using F = OptionField;
 // clang-format off
 const OptionSpec options[] = {
     {"help", 'h', true, A::None, "", 0, 0,
-     "show the options and where files are read and written, then exit", "", F::Help},
-    {"version", 0, true, A::None, "", 0, 0, "print the program's version, then exit", "", F::Version},
-    {"window", 0, true, A::None, "", 0, 0, "run in a window this time", "fullScreen", F::Window},
-    {"fullscreen", 0, true, A::None, "", 0, 0, "run full screen this time", "fullScreen", F::FullScreen},
+     "show the options and where files are read and written, then exit", F::Help},
+    {"version", 0, true, A::None, "", 0, 0, "print the program's version, then exit", F::Version},
+    {"window", 0, true, A::None, "", 0, 0, "run in a window this time", F::Window},
+    {"fullscreen", 0, true, A::None, "", 0, 0, "run full screen this time", F::FullScreen},
     {"max-fps", 0, true, A::Int, "N", 0, 1000,
-     "draw at most N frames a second, 0 for no cap (default: no cap in its own window, 60 hosted)",
-     "", F::MaxFps},
-    {"data", 0, true, A::Dir, "DIR", 0, 0, "read the images, sounds and music from DIR", "", F::DataDir},
+     "draw at most N frames a second, 0 for no cap (default: no cap in its own window, 60 hosted)", F::MaxFps},
+    {"data", 0, true, A::Dir, "DIR", 0, 0, "read the images, sounds and music from DIR", F::DataDir},
     {"root", 0, true, A::None, "", 0, 0,
-     "draw into the root window, or the window XSCREENSAVER_WINDOW names", "", F::Root},
+     "draw into the root window, or the window XSCREENSAVER_WINDOW names", F::Root},
     {"window-id", 0, true, A::WindowId, "ID", 0, 0,
-     "draw into the existing X window ID (decimal or 0x hex)", "", F::WindowId},
-    {"count", 0, true, A::Int, "N", 1, 30, "number of images in the swarm", "imageCount", F::ImageCount},
-    {"speed", 0, true, A::Float, "X", 0.1, 4, "main speed of the swarm (Page Up / Page Down)",
-     "mainSpeed", F::MainSpeed},
-    {"trails", 0, true, A::None, "", 0, 0, "leave trails: the picture fades instead of clearing",
-     "screenClear blendFunc0 blendFunc1", F::Trails},
-    {"no-trails", 0, true, A::None, "", 0, 0, "clear the picture every frame",
-     "screenClear blendFunc0 blendFunc1", F::NoTrails},
-    {"letterbox", 0, true, A::Int, "N", 0, 6, "letterbox bars, step N of the l key (0 for none)",
-     "letterbox", F::Letterbox},
-    {"user-mode", 0, true, A::None, "", 0, 0, "no automatic splinters, skips or lightmap changes",
-     "userMode", F::UserMode},
-    {"fps", 0, true, A::None, "", 0, 0, "show the frames-per-second clock", "fpsClock", F::FpsClock},
-    {"sound", 0, true, A::None, "", 0, 0, "play sound when hosted (in its own window it always does)",
-     "", F::Sound},
-    {"scale", 0, true, A::Float, "S", 0.25, 1, "draw the picture at S times the window's size",
-     "", F::RenderScale},
+     "draw into the existing X window ID (decimal or 0x hex)", F::WindowId},
+    {"count", 0, true, A::Int, "N", 1, 30, "number of images in the swarm", F::ImageCount},
+    {"speed", 0, true, A::Float, "X", 0.1, 4, "main speed of the swarm (Page Up / Page Down)", F::MainSpeed},
+    {"trails", 0, true, A::None, "", 0, 0, "leave trails: the picture fades instead of clearing", F::Trails},
+    {"no-trails", 0, true, A::None, "", 0, 0, "clear the picture every frame", F::NoTrails},
+    {"letterbox", 0, true, A::Int, "N", 0, 6, "letterbox bars, step N of the l key (0 for none)", F::Letterbox},
+    {"user-mode", 0, true, A::None, "", 0, 0, "no automatic splinters, skips or lightmap changes", F::UserMode},
+    {"fps", 0, true, A::None, "", 0, 0, "show the frames-per-second clock", F::FpsClock},
+    {"sound", 0, true, A::None, "", 0, 0, "play sound when hosted (in its own window it always does)", F::Sound},
+    {"scale", 0, true, A::Float, "S", 0.25, 1, "draw the picture at S times the window's size", F::RenderScale},
 };
 // clang-format on
 constexpr int count = sizeof(options) / sizeof(options[0]);
@@ -303,9 +294,10 @@ void setOverrides(const Options& o, PrefsOverrides& out) {
     if (o.mainSpeed >= 0) out.setFloat("mainSpeed", o.mainSpeed);
     if (o.trails >= 0) {
         // The blend modes the space key sets with each choice.
-        out.setInt("screenClear", o.trails ? 0 : 1);
-        out.setInt("blendFunc0", o.trails ? 5 : 3);
-        out.setInt("blendFunc1", 1);
+        const TrailsLook look = trailsLook(o.trails != 0);
+        out.setInt("screenClear", look.screenClear);
+        out.setInt("blendFunc0", look.blendSrc);
+        out.setInt("blendFunc1", look.blendDst);
     }
     if (o.letterbox >= 0) out.setInt("letterbox", o.letterbox);
     if (o.userMode) out.setInt("userMode", 1);

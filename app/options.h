@@ -1,5 +1,5 @@
 // The command line: one table of options that drives the parser, --help and the hack
-// description, and the one Options value both front ends read.
+// description, and the Options value the entry point hands to the program.
 #pragma once
 
 #include <cstdio>
@@ -29,15 +29,14 @@ enum class OptionField {
 };
 
 struct OptionSpec {
-    const char* name;      // the long name without dashes: "max-fps"
-    char shortName;        // a one-letter alias ("-h"), or 0
-    bool singleDash;       // also accepted as "-name" (GLUT's own names excepted)
-    OptionArg arg;         // the kind of argument that follows, if any
-    const char* argName;   // the argument's name in --help: "N", "DIR"
-    double min, max;       // range of a number argument (inclusive)
-    const char* help;      // one line for --help and the hack description
-    const char* overrides; // the setting it overrides for this run ("" when none)
-    OptionField field;
+    const char* name;    // the long name without dashes: "max-fps"
+    char shortName;      // a one-letter alias ("-h"), or 0
+    bool singleDash;     // also accepted as "-name" (GLUT's own names excepted)
+    OptionArg arg;       // the kind of argument that follows, if any
+    const char* argName; // the argument's name in --help: "N", "DIR"
+    double min, max;     // range of a number argument (inclusive)
+    const char* help;    // one line for --help and the hack description
+    OptionField field;   // what it sets; setOverrides says which settings that overrides
 };
 
 const OptionSpec* optionTable();
@@ -101,6 +100,3 @@ void setOverrides(const Options& o, PrefsOverrides& out);
 const char* versionText();
 // Every option, one line each, then where files are read and written.
 void printHelp(std::FILE* out, const char* filesText);
-
-// The one options value of this run, filled by the entry point before either front end starts.
-extern Options programOptions;

@@ -1,5 +1,6 @@
 // The overlay pass over the finished scene (lightmap, status line, diagnostics, dialogs,
 // basics screen, sliding title) and the texts and layouts of the help and basics screens.
+#include "app/dialog_definitions.h"
 #include "app/shell.h"
 #include "app/singletons.h"
 #include "core/platform.h"
@@ -110,6 +111,22 @@ void showDiagnosticLine() {
         statusLabel.setTextFloat(line.format, static_cast<float>(captureState));
         break;
     }
+}
+
+void updateLightmap() {
+    if (prefs.lightmapFlags <= 0) return;
+    if (frameClock.rawSeconds - lastLightmapTime > prefs.lightmapRefresh) {
+        lastLightmapTime = frameClock.rawSeconds;
+        buildLightmap(lightmapTexture.name, truncatedSetting(prefs.lightmapNoise * 40),
+                      truncatedSetting(100 * prefs.vignetteSize), prefs.lightmapFlags);
+    }
+    overlayQuad.texRepeat[0] = prefs.lightmapMagX;
+    overlayQuad.texRepeat[1] = prefs.lightmapMagY;
+    overlayQuad.position[0] = screen.width / 2.0f;
+    overlayQuad.position[1] = screen.height / 2.0f;
+    overlayQuad.size[0] = screen.width / 2.0f;
+    overlayQuad.size[1] = screen.height / 2.0f;
+    overlayQuad.draw();
 }
 
 void overlayPass() {

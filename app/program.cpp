@@ -1,18 +1,43 @@
-// What both front ends share: the settings this run starts with and the orderly end.
+// The program core: the one start-up, frame and shutdown that every backend calls.
 #include "app/program.h"
+
+#include <signal.h>
+
+#include <cstdio>
 
 #include "app/options.h"
 #include "app/shell.h"
 #include "app/singletons.h"
+#include "core/frame_pacer.h"
 #include "core/platform.h"
 #include "core/prefs_overrides.h"
 #include "text/app_log.h"
 
-void loadSettings() {
+namespace {
+Options options;
+FramePacer pacer;
+volatile sig_atomic_t stopAsked = 0;
+
+void onStopSignal(int) {
+    stopAsked = 1;
+}
+
+void releaseSound() {
+    if (!soundSystem.initialised) return;
+    if (soundSystem.cricketSample) soundSystem.freeSample(soundSystem.cricketSample);
+    soundSystem.cricketSample = nullptr;
+    if (soundSystem.music) soundSystem.freeSong(soundSystem.music);
+    soundSystem.music = nullptr;
+    soundSystem.release();
+}
+} // namespace
+
+void loadSettings(const Options& o) {
     // A short file must not leave a frozen, invisible swarm (sizes, speeds, colours at zero).
     if (prefs.loadOverDefaults(programName) != 0) {
         logLine("No Prefs found.");
         prefs.initPref();
+        sceneSequencer(FlagApply);
         prefs.fullScreen = 1;
         prefs.windowWidth = FallbackWindowSize;
         prefs.windowHeight = FallbackWindowSize;
@@ -20,14 +45,83 @@ void loadSettings() {
         prefs.paused = 0;
         logLine("Loaded Prefs.");
     }
-    setOverrides(programOptions, prefsOverrides);
+    setOverrides(o, prefsOverrides);
     prefsOverrides.apply(prefs);
 }
 
-void finishProgram() {
-    shutdownProgram();
+int startProgram(const Platform& p, const Options& o, int width, int height) {
+    if (!platformComplete(p)) {
+        std::fputs("vellumora: the window backend left a platform entry empty\n", stderr);
+        return 1;
+    }
+    platform = p;
+    options = o;
+    pacer.setRate(effectiveMaxFps(o));
+    screen.width = width;
+    screen.height = height;
+    pictureBuffer.setRenderScale(o.renderScale);
+    pictureBuffer.start(width, height, platform.keepsPicture());
+    startUp();
+    handleReshape(width, height);
+    logLine("Ready...\n");
+    return 0;
+}
+
+const Options& runOptions() {
+    return options;
+}
+
+void handleDisplay() {
+    // The picture must survive the swap (trails, the capture) and have the alpha planes the
+    // swarm's blending reads: the window where it can, otherwise a buffer copied into it.
+    pictureBuffer.beginFrame(screen);
+    runFrame();
+    pictureBuffer.endFrame();
+    platform.swapBuffers();
+    heapTrim.frame(platform.elapsedMillis());
+}
+
+void handleReshape(int w, int h) {
+    if (prefs.fullScreen == 0) {
+        prefs.windowWidth = w;
+        prefs.windowHeight = h;
+    }
+    screen.width = w;
+    screen.height = h;
+    screen.setLetterbox(clampedLetterbox(prefs));
+    screen.applyViewport();
+    mouseState.fitWarpPoint(w, h);
+    // A resize gives a new, black picture of the new size.
+    pictureBuffer.ensure(w, h);
+    heapTrim.resized();
+}
+
+void paceFrame() {
+    // The next frame waits until it is due; the clock keeps reading real time.
+    pacer.wait();
+}
+
+void catchStopSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    // No SA_RESTART: the frame pacer's sleep ends at once.
+    sa.sa_flags = 0;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
+}
+
+bool stopRequested() {
+    return stopAsked != 0;
+}
+
+void endProgram(EndReason reason) {
+    logLine("\nShutting down...");
+    releaseSound();
     logLine("Destroying window...");
-    platform.destroyWindow(windowId);
+    // A lost connection took the window with it; asking X to destroy it would fail again.
+    if (reason != EndReason::ConnectionLost) platform.destroyWindow(windowId);
     logLine("Fin\n");
-    platform.exitProcess(0);
+    platform.exitProcess(reason == EndReason::ConnectionLost ? 1 : 0);
 }

@@ -12,8 +12,6 @@ const SceneStep sceneSteps[2] = {
 
 namespace {
 constexpr int LastStep = 1;
-constexpr int FlagApply = 1;
-constexpr int FlagAdvance = 2;
 // Seconds the clock steps back when the first intro ends.
 constexpr float IntroClockStep = 5;
 

@@ -2,15 +2,12 @@
 // start-up, the keys, the scene and overlay passes, the intro and the sequencer.
 #pragma once
 
+#include "app/shell_state.h"
 #include "core/prefs.h"
 
-// ---- Entry, window and callbacks
-extern int windowId;
-extern int glErrorCount;
-void handleDisplay();
+// ---- Entry, window and callbacks (start-up, the frame and the end are in app/program.h)
 void handleIdle();
 void handleMouseMove(int x, int y);
-void handleReshape(int w, int h);
 void handleSpecialKeyUp(int key, int x, int y);
 void pollGlError();
 // Whether the current window has alpha planes and keeps its back buffer through a swap, so
@@ -24,19 +21,8 @@ bool windowAlphaShowsThrough();
 // compositing manager runs (which could show the window's alpha as see-through). A null display
 // name is the one DISPLAY names.
 bool desktopTakesAlphaWindow(const char* displayName);
-void shutdownProgram();
 
 // ---- Frame pipeline and capture states
-enum CaptureState { CaptureIdle = 0, CaptureNow = 1, SplinterShowing = 2, CaptureRequested = 3 };
-extern int captureState;
-extern float exitStartTime;
-extern int helpShown;
-extern float pulseStart;
-extern float nextPulseStart;
-extern double lastClearCheck;
-extern double lastClearOff;
-extern float skipPhase;
-extern float skipDirection;
 void runFrame();
 void scenePass(float aspect);
 // The black exit fade's alpha this frame: 0 to 1 over 2 s of `now` from exitStartTime.
@@ -45,7 +31,6 @@ float exitFadeAlpha();
 void captureToSplinter();
 
 // ---- Start-up
-extern float worldSize;
 void startUp();
 void initOnce();
 void initVars();
@@ -53,8 +38,6 @@ void initVars();
 void setUpOverlayQuad();
 
 // ---- Keys and mouse
-extern int dialogsOpen;
-extern int letterboxPhase;
 void handleKey(unsigned char key, int x, int y);
 void handleSpecialKey(int key, int x, int y);
 void keyTail(int key);
@@ -70,15 +53,14 @@ void cameraPass();
 void sceneDraw();
 
 // ---- Intro title
-extern int introSoundStarted;
-extern int introChannel;
 void introTitle();
 void drawGlowFrame(float x1, float y1, float x2, float y2, float w);
 void setTexGen(int on);
 
 // ---- Overlay pass and screens
-extern int basicsShown;
 void overlayPass();
+// Regenerates the lightmap at its refresh rate and lays it over the picture.
+void updateLightmap();
 // The status line's diagnostic read-out selected by diagnosticLine (none for 0).
 void showDiagnosticLine();
 void drawHelpScreen();
@@ -101,23 +83,7 @@ struct SceneStep {
     float camera[3];
 };
 extern const SceneStep sceneSteps[2];
-extern int stepIndex;
-extern float stepEnd;
-extern int introDone;
-extern float splinterEnd;
-extern float lastSplinterTime;
-extern float lastLightmapChange;
-extern float lastSkipTime;
-// The step back of `now` that the sequencer made and the next frame's clock update shows;
-// the frame moves a running exit fade's start with it.
-extern float clockStepBack;
+// The sequencer's flags: apply the current step's settings; move on to the next step.
+enum SequencerFlag { FlagApply = 1, FlagAdvance = 2 };
 void sceneSequencer(int flags);
 void automaticChanges();
-
-// ---- Dialog actions' own state
-extern float previousScale;
-extern float previousOffset;
-extern float lastCricketTime;
-
-// Puts every process-wide value above back to its start value (tests run many programs in one).
-void resetShellState();

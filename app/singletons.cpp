@@ -37,4 +37,3 @@ DialogManager dialogManager;
 AppContext appContext;
 PictureBuffer pictureBuffer;
 HeapTrim heapTrim;
-AppContext* context = nullptr;

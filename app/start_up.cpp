@@ -2,12 +2,16 @@
 // (textures, wiring, dialogs, labels, banks, sound, swarm) and the variables a reset restores.
 #include <GL/gl.h>
 
+#include "app/dialog_actions.h"
+#include "app/dialog_definitions.h"
 #include "app/options.h"
+#include "app/program.h"
 #include "app/shell.h"
 #include "app/singletons.h"
 #include "core/platform.h"
 #include "core/random.h"
 #include "dialogs/dialog_item.h"
+#include "effects/blend_modes.h"
 #include "text/app_log.h"
 
 namespace {
@@ -88,6 +92,7 @@ void setUpCamera() {
     camera.prefs = &prefs;
     camera.clock = &frameClock;
     camera.mouse = &mouseState;
+    camera.keys = &keyState;
     camera.wanderBank = &wanderBank;
     camera.orbitBank = &orbitBank;
     camera.worldSize = worldSize;
@@ -103,7 +108,7 @@ void setUpSound() {
     soundSystem.context = context;
     soundSystem.distanceScale = worldSize;
     // A screensaver is quiet unless asked: the host's screen may be a locked, shared one.
-    if (programOptions.hosted && !programOptions.sound) return;
+    if (runOptions().hosted && !runOptions().sound) return;
     if (soundSystem.init() != 0) return; // no device: the program runs silently
     soundSystem.cricketSample = soundSystem.loadSample("cricket2.wav");
     soundSystem.setMasterVolume(1.0f);
@@ -119,8 +124,8 @@ void setUpOverlayQuad() {
     overlayQuad.size[1] = h / 2;
     overlayQuad.texture = &lightmapTexture;
     overlayQuad.blend = 1;
-    overlayQuad.blendSrc = 6; // destination colour
-    overlayQuad.blendDst = 0; // zero
+    overlayQuad.blendSrc = SourceDstColour;
+    overlayQuad.blendDst = DestinationZero;
     overlayQuad.alphaTest = 0;
     overlayQuad.depthTest = 0;
     overlayQuad.depthWrite = 0;
@@ -153,11 +158,7 @@ void startUp() {
 void initOnce() {
     logLine("Init Once...");
     worldSize = 1.96f;
-    // The first reshape replaces the display size with the window's.
-    if (platform.screenWidth && platform.screenHeight) {
-        screen.width = platform.screenWidth();
-        screen.height = platform.screenHeight();
-    }
+    // The program's start has set the screen to the window's size.
     screen.setLetterbox(clampedLetterbox(prefs));
     screen.applyViewport();
 
@@ -177,6 +178,8 @@ void initOnce() {
     dialogManager.mouse = &mouseState;
     dialogManager.label = &dialogLabel;
     dialogManager.clock = &frameClock;
+    dialogManager.build = buildDialog;
+    dialogManager.act = dialogAction;
     buildDialog(1, 1); // the main menu, built fresh
 
     textWiring.font = &fontTexture;

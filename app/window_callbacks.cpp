@@ -1,4 +1,4 @@
-// Window callbacks, the once-per-frame error poll and the orderly shutdown.
+// Window callbacks below the program core, the picture's home and the once-per-frame error poll.
 #include <GL/gl.h>
 #include <GL/glu.h>
 
@@ -8,16 +8,6 @@
 #include "app/singletons.h"
 #include "core/platform.h"
 #include "text/app_log.h"
-
-void handleDisplay() {
-    // The picture must survive the swap (trails, the capture) and have the alpha planes the
-    // swarm's blending reads: the window where it can, otherwise a buffer copied into it.
-    pictureBuffer.beginFrame(screen);
-    runFrame();
-    pictureBuffer.endFrame();
-    platform.swapBuffers();
-    heapTrim.frame(platform.elapsedMillis());
-}
 
 bool windowKeepsPicture() {
     if (windowAlphaShowsThrough()) return false;
@@ -32,21 +22,6 @@ void handleMouseMove(int x, int y) {
     mouseState.onMotion(x, y);
 }
 
-void handleReshape(int w, int h) {
-    if (prefs.fullScreen == 0) {
-        prefs.windowWidth = w;
-        prefs.windowHeight = h;
-    }
-    screen.width = w;
-    screen.height = h;
-    screen.setLetterbox(clampedLetterbox(prefs));
-    screen.applyViewport();
-    mouseState.fitWarpPoint(w, h);
-    // A resize gives a new, black picture of the new size.
-    pictureBuffer.ensure(w, h);
-    heapTrim.resized();
-}
-
 void handleSpecialKeyUp(int key, int, int) {
     keyState.onSpecialKeyUp(key);
 }
@@ -59,15 +34,4 @@ void pollGlError() {
     char text[61];
     std::snprintf(text, sizeof(text), "%s", name ? reinterpret_cast<const char*>(name) : "");
     errorLabel.setTextString("OpenGL Error: %s", text);
-}
-
-void shutdownProgram() {
-    logLine("\nShutting down...");
-    if (soundSystem.initialised) {
-        if (soundSystem.cricketSample) soundSystem.freeSample(soundSystem.cricketSample);
-        soundSystem.cricketSample = nullptr;
-        if (soundSystem.music) soundSystem.freeSong(soundSystem.music);
-        soundSystem.music = nullptr;
-        soundSystem.release();
-    }
 }

@@ -123,7 +123,7 @@ void startShatter() {
             break;
         }
     }
-    int state = CaptureNow;
+    CaptureState state = CaptureNow;
     float phase = 0;
     runSplinter(0, splinterTexture, screen, frameClock, prefs, state, phase, 1);
     splinterEffect.motionFlags = 4095;
@@ -140,7 +140,7 @@ template <bool batched> void shatterFrame() {
         const float delta = frameClock.delta;
         // Draw the same flight every frame: no motion, the full per-piece work.
         frameClock.delta = 0;
-        int state = SplinterShowing;
+        CaptureState state = SplinterShowing;
         float phase = 0;
         runSplinter(1, splinterTexture, screen, frameClock, prefs, state, phase, 1);
         frameClock.delta = delta;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/frame_pipeline.h"
+#include "app/program.h"
 #include "effects/blend_modes.h"
 #include "effects/image_field.h"
 #include "support/gl_context.h"

@@ -52,5 +52,5 @@ class AppContext {
     FrameClock* clock_ = nullptr;
 };
 
-// Null until the one-time initialisation wires the registry.
+// Null until start-up wires the registry; start-up is the only writer.
 extern AppContext* context;

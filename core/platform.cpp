@@ -1,4 +1,4 @@
-// Default platform: a settable clock and recorded calls, used until the program installs GLUT.
+// The empty platform until a backend's start installs its own, and the tests' recording table.
 #include "core/platform.h"
 
 TestPlatformState testPlatform;
@@ -46,16 +46,29 @@ void testDestroyWindow(int id) {
 void testExit(int code) {
     testPlatform.exitCode = code;
 }
+bool testKeepsPicture() {
+    return testPlatform.keepsPicture;
+}
 
-constexpr Platform testPlatformTable = {
+constexpr Platform testPlatformTableEntries = {
     testMillis,     testSetCursor,     testWarp,        testModifiers,    testRedBits,
     testFullScreen, testReshape,       testScreenWidth, testScreenHeight, testPostRedisplay,
-    testSwap,       testDestroyWindow, testExit};
+    testSwap,       testDestroyWindow, testExit,        testKeepsPicture};
 } // namespace
 
-Platform platform = testPlatformTable;
+Platform platform{};
+
+bool platformComplete(const Platform& p) {
+    return p.elapsedMillis && p.setCursor && p.warpPointer && p.modifiers && p.redBits &&
+           p.fullScreen && p.reshapeWindow && p.screenWidth && p.screenHeight && p.postRedisplay &&
+           p.swapBuffers && p.destroyWindow && p.exitProcess && p.keepsPicture;
+}
+
+const Platform& testPlatformTable() {
+    return testPlatformTableEntries;
+}
 
 void useTestPlatform() {
     testPlatform = TestPlatformState{};
-    platform = testPlatformTable;
+    platform = testPlatformTableEntries;
 }

@@ -1,5 +1,6 @@
 // The platform seam: the few window-system services the program needs outside app/.
-// The program installs GLUT versions at start-up; tests keep the defaults
+// Each window backend hands its table to the program's start, which refuses a table with an
+// empty entry; until then every entry is empty. Tests install the recording table below
 // (a settable clock and recorded calls).
 #pragma once
 
@@ -23,7 +24,13 @@ struct Platform {
     void (*destroyWindow)(int windowId);
     // Ends the process; the test platform records the code and returns.
     void (*exitProcess)(int code);
+    // Whether the window has alpha planes and keeps its back buffer through a swap, so that
+    // frames can draw straight into it (asked once, at start-up, with the context current).
+    bool (*keepsPicture)();
 };
+
+// Whether every entry of the table is filled.
+bool platformComplete(const Platform& p);
 
 extern Platform platform;
 
@@ -42,8 +49,11 @@ struct TestPlatformState {
     int swapCount = 0;
     int destroyedWindow = -1;
     int exitCode = -1;
+    bool keepsPicture = true;
 };
 extern TestPlatformState testPlatform;
 
-// Restores the default (test) platform and clears its state.
+// The recording table, whose entries read and write testPlatform.
+const Platform& testPlatformTable();
+// Installs the recording table and clears its state.
 void useTestPlatform();

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/shell.h"
 #include "core/file_paths.h"
 #include "core/whole_file.h"
 #include "text/app_log.h"
@@ -130,7 +129,6 @@ int Prefs::loadOverDefaults(const char* baseName) {
 void Prefs::initPref() {
     applyDefaults();
     logLine("Init Pref...");
-    sceneSequencer(1);
 }
 
 int clampInt(int v, int lo, int hi) {

@@ -100,7 +100,8 @@ class Prefs {
 
     int load(const char* baseName);
     int save(const char* baseName) const;
-    // Stores every default, logs "Init Pref..." and re-applies the current scene step.
+    // Stores every default and logs "Init Pref..."; the caller re-applies the current scene
+    // step (the sequencer is the program's).
     void initPref();
     // The defaults alone: no log line, no scene step.
     void applyDefaults();

@@ -7,7 +7,6 @@
 
 #include <cmath>
 
-#include "core/app_context.h"
 #include "core/frame_clock.h"
 #include "core/input_state.h"
 #include "core/oscillator_bank.h"
@@ -88,7 +87,6 @@ void ViewCam::readMatrix() {
 
 // Several arrows may act in one frame, in the order of the bits.
 void ViewCam::flyKeys() {
-    const KeyState* keys = context ? context->keys() : nullptr;
     if (!keys || !prefs || !clock) return;
     float a = thrust * clock->delta * prefs->moveSensitivity;
     if (keys->alt) a *= 10;
@@ -136,7 +134,6 @@ void ViewCam::manualFlight() {
         if (status) status->setText("Thrust");
     }
     if (!introDone || !*introDone) return;
-    const KeyState* keys = context ? context->keys() : nullptr;
     const int arrows = keys ? keys->arrows : 0;
     if (arrows && !(dialogsOpen && *dialogsOpen)) flyKeys();
     if (!prefs->paused) integrate();

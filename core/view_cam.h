@@ -8,6 +8,7 @@ class OscillatorBank;
 class Prefs;
 class FrameClock;
 class MouseState;
+class KeyState;
 class TextLabel;
 
 class ViewCam : public SceneObject {
@@ -49,6 +50,7 @@ class ViewCam : public SceneObject {
     Prefs* prefs = nullptr;
     FrameClock* clock = nullptr;
     MouseState* mouse = nullptr;
+    KeyState* keys = nullptr;
 
     // Links to the shell, made at start-up: the scene scale, the status line for
     // "Thrust" and "Brake", and the flags for "intro over" and "a dialog is open".

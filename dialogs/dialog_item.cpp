@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <new>
 
-#include "app/singletons.h"
 #include "core/input_state.h"
 #include "text/text_label.h"
 #include "textures/texture.h"
@@ -22,8 +21,8 @@ const ItemTiles itemTiles[ItemKindCount] = {
     {{0.5f, 0.5f, 0.75f, 0.75f}, {0.5f, 0.5f, 0.75f, 0.75f}}}; // title bar, no second look
 
 int DialogItem::itemTextSize = 10;
-Texture* DialogItem::controlsTexture = &::controlsTexture;
-TextLabel* DialogItem::dialogLabel = &::dialogLabel;
+Texture* DialogItem::controlsTexture = nullptr;
+TextLabel* DialogItem::dialogLabel = nullptr;
 
 namespace {
 constexpr int EnterKey = 13;

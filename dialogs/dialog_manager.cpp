@@ -79,7 +79,7 @@ int DialogManager::addItem(int kind, const char* text, int id, float a, float b,
 void DialogManager::openDialog(int id, int pushFirst) {
     const float x = offsetX, y = offsetY;
     if (pushFirst) push();
-    buildDialog(*this, id, 1);
+    if (build) build(*this, id, 1);
     offsetX = x;
     offsetY = y;
 }
@@ -98,7 +98,7 @@ void DialogManager::pop() {
         return;
     }
     --stackDepth;
-    buildDialog(*this, stack[stackDepth], 1);
+    if (build) build(*this, stack[stackDepth], 1);
 }
 
 void DialogManager::moveFocus() {
@@ -113,7 +113,7 @@ void DialogManager::update() {
     draw();
     routeInput();
     // Drawing came first, so an item shows this frame's input on the next frame.
-    if (activatedId >= 0) dialogAction(*this);
+    if (activatedId >= 0 && act) act(*this);
 }
 
 void DialogManager::advanceFade() {

@@ -58,16 +58,9 @@ class DialogManager {
     KeyState* keys = nullptr;
     TextLabel* label = nullptr;
     FrameClock* clock = nullptr;
+    // What the dialogs hold and do belongs to the program: it hands the manager these two at
+    // start-up. build fills the item table of dialog id (fresh = 1 empties it first and makes
+    // id current); act carries out the activated item of the current dialog.
+    void (*build)(DialogManager& manager, int id, int fresh) = nullptr;
+    void (*act)(DialogManager& manager) = nullptr;
 };
-
-// Fills the item table of dialog id; fresh = 1 empties it first and makes id current.
-void buildDialog(int id, int fresh);
-void buildDialog(DialogManager& manager, int id, int fresh);
-// The starting height of every dialog: 0.7 of the window height, truncated.
-int dialogStartY(int windowHeight);
-// Set once "Dialog Init..." has been logged (the first build of the run).
-extern int dialogInitLogged;
-
-// What the activated item of the current dialog does.
-void dialogAction();
-void dialogAction(DialogManager& manager);

@@ -10,6 +10,29 @@ struct BlendFactor {
     const char* message;
 };
 
+// The settings store blend factors as indices into these tables (blendFunc0, blendFunc1).
+enum SourceFactorIndex {
+    SourceZero = 0,
+    SourceOne = 1,
+    SourceSrcAlpha = 2,
+    SourceOneMinusSrcAlpha = 3,
+    SourceDstAlpha = 4,
+    SourceOneMinusDstAlpha = 5,
+    SourceDstColour = 6,
+    SourceOneMinusDstColour = 7,
+    SourceSrcAlphaSaturate = 8,
+};
+enum DestinationFactorIndex {
+    DestinationZero = 0,
+    DestinationOne = 1,
+    DestinationSrcAlpha = 2,
+    DestinationOneMinusSrcAlpha = 3,
+    DestinationDstAlpha = 4,
+    DestinationOneMinusDstAlpha = 5,
+    DestinationSrcColour = 6,
+    DestinationOneMinusSrcColour = 7,
+};
+
 constexpr int SourceFactorCount = 9;
 constexpr int DestinationFactorCount = 8;
 extern const BlendFactor sourceFactors[SourceFactorCount];

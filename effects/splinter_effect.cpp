@@ -14,8 +14,6 @@ SplinterEffect splinterEffect;
 
 namespace {
 constexpr float DegreesToRadians = 3.14159265358979f / 180.0f;
-// Idle, as the frame pipeline names it.
-constexpr int CaptureIdleState = 0;
 
 float frand(double x) {
     return static_cast<float>(random(x));
@@ -147,20 +145,20 @@ void SplinterEffect::drawShatter() const {
     glEnd();
 }
 
-void advanceSkip(float frameDelta, int& captureState, float& skipPhase) {
+void advanceSkip(float frameDelta, CaptureState& captureState, float& skipPhase) {
     const bool vertical = skipPhase < 1;
     skipPhase += 2 * frameDelta;
     if (skipPhase < (vertical ? 1.0f : 2.0f)) return;
     if (random(1) < 0.5) {
         skipPhase = 0;
-        captureState = CaptureIdleState;
+        captureState = CaptureIdle;
     } else {
         skipPhase = vertical ? 0.01f : 1.01f;
     }
 }
 
 void runSplinter(int mode, Texture& texture, const Screen& screen, const FrameClock& clock,
-                 const Prefs&, int& captureState, float& skipPhase, float skipDirection) {
+                 const Prefs&, CaptureState& captureState, float& skipPhase, float skipDirection) {
     const float aspect = screen.aspect();
     if (mode == 0) {
         splinterEffect.start(aspect, skipPhase);

@@ -2,6 +2,8 @@
 // vertically or horizontally like a television losing its hold.
 #pragma once
 
+#include "effects/capture_state.h"
+
 class Texture;
 class Screen;
 class FrameClock;
@@ -57,8 +59,9 @@ extern SplinterEffect splinterEffect;
 
 // One frame of a skip's phase: half a second per pass; at a pass's end the effect either
 // ends (skipPhase 0, captureState CaptureIdle) or runs one more pass, even odds.
-void advanceSkip(float frameDelta, int& captureState, float& skipPhase);
+void advanceSkip(float frameDelta, CaptureState& captureState, float& skipPhase);
 
 // mode 0 starts the effect, mode 1 draws one frame of it.
 void runSplinter(int mode, Texture& texture, const Screen& screen, const FrameClock& clock,
-                 const Prefs& prefs, int& captureState, float& skipPhase, float skipDirection);
+                 const Prefs& prefs, CaptureState& captureState, float& skipPhase,
+                 float skipDirection);

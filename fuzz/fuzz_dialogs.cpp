@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/dialog_actions.h"
+#include "app/dialog_definitions.h"
 #include "fuzz/fuzz_world.h"
 
 namespace {

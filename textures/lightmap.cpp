@@ -6,7 +6,6 @@
 
 #include <cmath>
 
-#include "app/singletons.h"
 #include "core/random.h"
 
 namespace {
@@ -73,20 +72,4 @@ void buildLightmap(unsigned textureName, int noise, int radius, int flags) {
                     GL_UNSIGNED_BYTE, lightmapPixels);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-}
-
-void updateLightmap() {
-    if (prefs.lightmapFlags <= 0) return;
-    if (frameClock.rawSeconds - lastLightmapTime > prefs.lightmapRefresh) {
-        lastLightmapTime = frameClock.rawSeconds;
-        buildLightmap(lightmapTexture.name, truncatedSetting(prefs.lightmapNoise * 40),
-                      truncatedSetting(100 * prefs.vignetteSize), prefs.lightmapFlags);
-    }
-    overlayQuad.texRepeat[0] = prefs.lightmapMagX;
-    overlayQuad.texRepeat[1] = prefs.lightmapMagY;
-    overlayQuad.position[0] = screen.width / 2.0f;
-    overlayQuad.position[1] = screen.height / 2.0f;
-    overlayQuad.size[0] = screen.width / 2.0f;
-    overlayQuad.size[1] = screen.height / 2.0f;
-    overlayQuad.draw();
 }

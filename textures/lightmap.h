@@ -17,12 +17,8 @@ enum LightmapBit {
 // 128 x 128 luminance-alpha pairs, rows from y = 0 upward; noise level n, vignette radius r.
 void fillLightmap(int noise, int radius, int flags, uint8_t* out);
 
-// When the lightmap was last regenerated (wall-clock seconds).
-extern float lastLightmapTime;
 // Fills and uploads the lightmap into the texture named textureName.
 void buildLightmap(unsigned textureName, int noise, int radius, int flags);
-// Regenerates the lightmap at its refresh rate and lays it over the picture.
-void updateLightmap();
 
 // trunc toward zero, held inside the int range (settings are loaded unchecked).
 int truncatedSetting(float v);

@@ -97,16 +97,6 @@ bool waitForShow(ProgramRun& run, Rect r, double seconds) {
 }
 
 // The closing lines the orderly end writes, in order, at the end of the log.
-void expectClosingLines(const ProgramRun& run) {
-    const std::vector<std::string> lines = run.logLines();
-    const std::vector<std::string> closing = {"", "Shutting down...", "Destroying window...", "Fin",
-                                              ""};
-    ASSERT_GE(lines.size(), closing.size()) << run.log();
-    const std::vector<std::string> tail(lines.end() - static_cast<long>(closing.size()),
-                                        lines.end());
-    EXPECT_EQ(tail, closing) << run.log();
-}
-
 // Nothing is drawn in the rectangle over a second.
 void expectStill(ProgramRun& run, Rect r) {
     const Picture a = run.screenshot().crop(r.x, r.y, r.w, r.h);
@@ -117,16 +107,6 @@ void expectStill(ProgramRun& run, Rect r) {
 }
 
 // The signal ends the program within half a second, with exit code 0 and the closing lines.
-void expectCleanStop(ProgramRun& run, int sig) {
-    const auto t0 = std::chrono::steady_clock::now();
-    run.signal(sig);
-    const int code = run.waitExit(5);
-    const double took = secondsSince(t0);
-    EXPECT_EQ(code, 0) << run.stdoutText();
-    EXPECT_LE(took, 0.5);
-    expectClosingLines(run);
-}
-
 TEST(Hosted, WindowIdShowsTheShowFollowsAResizeAndEndsOnSigterm) {
     ProgramRun run;
     ASSERT_TRUE(run.startServer());

@@ -3,7 +3,9 @@
 // which could show a window's alpha as see-through.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -64,6 +66,20 @@ TEST(Window, OpensUnderXvfbAndEscEndsWithCodeZero) {
     ASSERT_TRUE(run.start());
     ASSERT_FALSE(run.waitForWindow().empty()) << run.stdoutText();
     EXPECT_EQ(run.quitAtOnce(15), 0) << run.stdoutText();
+    expectClosingLines(run);
+}
+
+// A desktop session's end or a Ctrl+C in the terminal ends the program's own window the way
+// ESC does: the closing lines, the sound released, exit code 0.
+TEST(Window, StopSignalsEndItCleanlyWithinHalfASecond) {
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        ProgramRun run;
+        ASSERT_TRUE(run.start());
+        ASSERT_FALSE(run.waitForWindow().empty()) << run.stdoutText();
+        ASSERT_TRUE(run.waitForLogLine("Ready...", 30)) << run.stdoutText();
+        expectCleanStop(run, sig);
+    }
 }
 
 TEST(Window, AsksForAlphaPlanesOnlyWithoutACompositingManager) {

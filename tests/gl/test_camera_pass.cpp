@@ -48,8 +48,8 @@ TEST_F(CameraPass, IntroTitleIsCapturedOnceJustAfterEightSeconds) {
     introDone = 0;
     const struct {
         float rawSeconds;
-        int stateBefore;
-        int stateAfter;
+        CaptureState stateBefore;
+        CaptureState stateAfter;
         int splinterAndMain;
     } cases[] = {
         {7.9f, CaptureIdle, CaptureIdle, 1},       {8.0f, CaptureIdle, CaptureIdle, 1},

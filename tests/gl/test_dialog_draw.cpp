@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dialog_definitions.h"
 #include "app/shell.h"
 #include "app/singletons.h"
 #include "core/platform.h"
@@ -67,6 +68,7 @@ class DialogDraw : public GlTest {
         m.mouse = &mouseState;
         m.label = &dialogLabel;
         m.clock = &frameClock;
+        m.build = buildDialog;
         m.openTarget = 1;
         m.openFraction = 1;
     }

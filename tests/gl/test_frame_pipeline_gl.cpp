@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/frame_pipeline.h"
+#include "app/program.h"
 #include "effects/blend_modes.h"
 #include "shell_gl_fixture.h"
 
@@ -272,7 +273,7 @@ TEST_F(FrameGl, ErrorPollCountsAndNamesOneErrorPerFrame) {
 
 TEST_F(FrameGl, CaptureStatesAdvanceThroughAFrame) {
     struct Case {
-        int before, after;
+        CaptureState before, after;
     };
     for (const Case c :
          {Case{CaptureIdle, CaptureIdle}, Case{CaptureRequested, SplinterShowing},

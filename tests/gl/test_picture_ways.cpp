@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program.h"
 #include "support/gl_context.h"
 #include "support/show_start.h"
 #include "textures/lightmap.h"

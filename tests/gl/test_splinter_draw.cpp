@@ -93,7 +93,7 @@ TEST_F(SplinterDraw, BatchedShatterMatchesOneMatrixPerPiece) {
         if (r >= 0.3 && r < 0.5) break;
     }
     seedRandom(seed);
-    int state = CaptureNow;
+    CaptureState state = CaptureNow;
     float phase = 0;
     runSplinter(0, picture, screen, frameClock, prefs, state, phase, 1);
     ASSERT_EQ(splinterEffect.columns, 60);
@@ -132,7 +132,7 @@ TEST_F(SplinterDraw, AFreshCardShowsTheWholePicture) {
         if (random(1) < 0.3) break;
     }
     seedRandom(seed);
-    int state = CaptureNow;
+    CaptureState state = CaptureNow;
     float phase = 0;
     runSplinter(0, picture, screen, frameClock, prefs, state, phase, 1);
     ASSERT_EQ(splinterEffect.columns, 1);
@@ -160,7 +160,7 @@ TEST_F(SplinterDraw, SkipSlidesTheWrappedPicture) {
         uploadHalves(picture, c.vertical);
         splinterCamera();
         frameClock.delta = 0;
-        int state = SplinterShowing;
+        CaptureState state = SplinterShowing;
         float phase = c.phase;
         glClear(GL_COLOR_BUFFER_BIT);
         runSplinter(1, picture, screen, frameClock, prefs, state, phase, c.direction);

@@ -38,7 +38,7 @@ class StartUp : public GlTest {
         fs::current_path(folder_);
         resetLogForTest();
         placeDataFiles();
-        startUp();
+        ASSERT_EQ(startProgram(testPlatformTable(), Options{}, 640, 480), 0);
     }
     // The folder is empty unless a test's fixture puts data files there first.
     virtual void placeDataFiles() {}
@@ -86,9 +86,14 @@ TEST_F(StartUp, SetsTheFixedGlState) {
     EXPECT_FLOAT_EQ(screen.farZ, 7.0f);
 }
 
-TEST_F(StartUp, LogsInitOnceThenInitVars) {
-    const std::vector<std::string> lines = logLines();
-    ASSERT_GE(lines.size(), 2u);
+TEST_F(StartUp, LogsInitOnceThenInitVarsThenReady) {
+    std::vector<std::string> lines = logLines();
+    // "Ready...\n" ends the start with an empty line.
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines.back(), "");
+    lines.pop_back();
+    EXPECT_EQ(lines.back(), "Ready...");
+    lines.pop_back();
     EXPECT_EQ(lines.front(), "Init Once...");
     EXPECT_EQ(lines.back(), "Init Vars...");
     // Between them only the dialogs' line, and the sound system's own failure line on a
@@ -177,7 +182,7 @@ TEST_F(StartUp, BanksAreSizedAndTheLastDrawsComeFromSeedZero) {
         EXPECT_EQ(orbitBank.phase[i], orbit.phase[i]);
 }
 
-TEST_F(StartUp, ScreenLabelsAndLightmapQuadFollowTheDisplaySize) {
+TEST_F(StartUp, ScreenLabelsAndLightmapQuadFollowTheWindowSize) {
     EXPECT_EQ(screen.width, 640);
     EXPECT_EQ(screen.height, 480);
     GLint viewport[4];

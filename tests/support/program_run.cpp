@@ -1,6 +1,8 @@
 // End-to-end harness: the real program in its own Xvfb, driven with xdotool.
 #include "support/program_run.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -491,4 +493,25 @@ void ProgramRun::pause(double seconds) {
 void ProgramRun::pauseUntil(std::chrono::steady_clock::time_point t0, double seconds) {
     const double left = seconds - secondsSince(t0);
     if (left > 0) pause(left);
+}
+
+void expectClosingLines(const ProgramRun& run) {
+    const std::vector<std::string> lines = run.logLines();
+    const std::vector<std::string> closing = {"", "Shutting down...", "Destroying window...", "Fin",
+                                              ""};
+    ASSERT_GE(lines.size(), closing.size()) << run.log();
+    const std::vector<std::string> tail(lines.end() - static_cast<long>(closing.size()),
+                                        lines.end());
+    EXPECT_EQ(tail, closing) << run.log();
+}
+
+void expectCleanStop(ProgramRun& run, int sig) {
+    const auto t0 = std::chrono::steady_clock::now();
+    run.signal(sig);
+    const int code = run.waitExit(5);
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_EQ(code, 0) << run.stdoutText();
+    EXPECT_LE(took, 0.5);
+    expectClosingLines(run);
 }

@@ -144,3 +144,8 @@ std::vector<uint8_t> readFileBytes(const std::string& path);
 class Prefs;
 // Options that start the program with a settings file holding this record.
 RunOptions withSettings(const Prefs& record);
+
+// The log ends with the orderly end's closing lines (a gtest expectation).
+void expectClosingLines(const ProgramRun& run);
+// The signal ends the program within half a second, with exit code 0 and the closing lines.
+void expectCleanStop(ProgramRun& run, int sig);

@@ -27,14 +27,8 @@ inline void startUpWithData(int w, int h) {
     namespace fs = std::filesystem;
     const fs::path previous = fs::current_path();
     fs::current_path(linkedDataFolder());
-    wireWorld();
     wireDialogs();
-    testPlatform.screenW = w;
-    testPlatform.screenH = h;
     screen = Screen{};
-    screen.width = w;
-    screen.height = h;
-    resetLogForTest();
-    startUp();
+    startProgram(w, h);
     fs::current_path(previous);
 }

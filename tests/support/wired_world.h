@@ -2,6 +2,12 @@
 // back to a fresh, wired state, as start-up would leave them, for tests that use globals.
 #pragma once
 
+#include <cstdlib>
+
+#include "app/dialog_actions.h"
+#include "app/dialog_definitions.h"
+#include "app/options.h"
+#include "app/program.h"
 #include "app/shell.h"
 #include "app/singletons.h"
 #include "core/platform.h"
@@ -24,6 +30,7 @@ inline void wireWorld() {
     camera.prefs = &prefs;
     camera.clock = &frameClock;
     camera.mouse = &mouseState;
+    camera.keys = &keyState;
     camera.wanderBank = &wanderBank;
     camera.orbitBank = &orbitBank;
     camera.status = &statusLabel;
@@ -58,17 +65,19 @@ inline void wireDialogs() {
     m.mouse = &mouseState;
     m.label = &dialogLabel;
     m.clock = &frameClock;
+    m.build = buildDialog;
+    m.act = dialogAction;
     DialogItem::dialogLabel = &dialogLabel;
     DialogItem::controlsTexture = &controlsTexture;
 }
 
-// Start-up as the program runs it, in a window of this size, with the test clock at 0 and
-// the log in the working folder; frames can follow (they need a GL context).
-inline void startProgram(int width, int height) {
+// The program's own start, on the recording platform, in a window of this size with the
+// default settings, the test clock at 0 and the log in the working folder; frames can follow
+// (they need a GL context).
+inline void startProgram(int width, int height, const Options& options = Options{}) {
     wireWorld();
     testPlatform.screenW = width;
     testPlatform.screenH = height;
     resetLogForTest();
-    startUp();
-    handleReshape(width, height);
+    if (startProgram(testPlatformTable(), options, width, height) != 0) std::abort();
 }

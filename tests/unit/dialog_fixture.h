@@ -2,6 +2,7 @@
 // mouse state, a fresh working folder (for app.log and the settings file), and frame helpers.
 #pragma once
 
+#include "app/dialog_actions.h"
 #include "support/wired_world.h"
 
 #include <gtest/gtest.h>

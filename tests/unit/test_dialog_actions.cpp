@@ -2,6 +2,8 @@
 // sub-dialogs and the close box, save and load, the randoms, sounds, info and quit.
 #include <cstring>
 
+#include "app/dialog_actions.h"
+#include "app/dialog_definitions.h"
 #include "dialog_fixture.h"
 #include "sound/sound_system.h"
 #include "test_sound_support.h"

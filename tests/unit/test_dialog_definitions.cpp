@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/dialog_definitions.h"
 #include "dialog_fixture.h"
 
 namespace {

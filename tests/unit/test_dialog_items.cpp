@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/dialog_definitions.h"
 #include "dialog_fixture.h"
 
 namespace {

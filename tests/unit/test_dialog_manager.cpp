@@ -1,5 +1,6 @@
 // The dialog manager: item table limits, focus keys, dragging and nudging, the stack and
 // its log messages, and the fade and slide arithmetic.
+#include "app/dialog_definitions.h"
 #include "dialog_fixture.h"
 
 class DialogManagerTest : public DialogTest {};

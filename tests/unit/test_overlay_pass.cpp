@@ -88,7 +88,7 @@ TEST_F(OverlayPassTest, ColourDepthWarningReplacesTheDiagnosticLine) {
 TEST_F(OverlayPassTest, OnlyIdleFramesMakeOrDrawTheStatusLine) {
     prefs.diagnosticLine = 14;
     testPlatform.redBits = 6;
-    for (int state : {CaptureNow, SplinterShowing, CaptureRequested}) {
+    for (CaptureState state : {CaptureNow, SplinterShowing, CaptureRequested}) {
         captureState = state;
         EXPECT_FALSE(passDrewALabel()) << state;
         EXPECT_STREQ(statusLabel.text, Unchanged) << state;

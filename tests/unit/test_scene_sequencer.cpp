@@ -163,7 +163,7 @@ TEST_F(Sequencer, TheFirstIntroEndsItsOwnShatterWhoeverIsInControl) {
         const char* name;
         int userMode;
         float exitStart;
-        int captureAfter;
+        CaptureState captureAfter;
     } const cases[] = {
         {"user mode", 1, 0, CaptureIdle},
         {"computer control", 0, 0, CaptureIdle},

@@ -8,6 +8,8 @@
 #include <limits>
 #include <string>
 
+#include "app/dialog_actions.h"
+#include "app/dialog_definitions.h"
 #include "core/app_context.h"
 #include "core/view_cam.h"
 #include "sound/sound_system.h"
@@ -377,6 +379,58 @@ TEST(SoundMix, ResetDuringTheExitFadeBringsBackMusicAndPlacedSounds) {
                 c.expect(r > 2 * l,
                          "the cricket comes from the right: left " + str(l) + " right " + str(r));
             }
+        }
+        return c;
+    });
+}
+
+// The General dialog's Reset cancels an exit fade as "r" does, and brings back what the exit
+// silenced: the music starts again and sounds are placed again.
+TEST(SoundMix, TheDialogsResetDuringTheExitFadeBringsTheSoundBack) {
+    SOUND_IN_FRESH_PROCESS([] {
+        Checks c;
+        {
+            WaveCapture cap;
+            c.expect(writeLoopingXm(cap.file("loop.xm")), "module written");
+            wireWorld();
+            wireDialogs();
+            introDone = 1;
+            frameClock.now = 20;
+            SoundSystem& sound = soundSystem;
+            sound.context = &appContext;
+            c.expect(sound.init() == 0, "init");
+            sound.use3D = 1;
+            sound.music = sound.loadSong(cap.file("loop.xm").c_str());
+            sound.setMusicVolume(sound.music, 1.0f);
+            sound.playSong(sound.music);
+            imageField.musicStarted = 1;
+            for (double t = 0; t < 0.5; t += 0.05)
+                sleepSeconds(0.05);
+
+            openPopup();
+            handleKey(27, 0, 0); // ESC with the popup open: the exit fade silences everything
+            c.expect(exitStartTime != 0 && sound.use3D == 0, "the exit silenced the sound");
+            for (double t = 0; t < 0.5; t += 0.05)
+                sleepSeconds(0.05);
+            buildDialog(5, 1);              // General
+            dialogManager.activatedId = 98; // Reset
+            dialogManager.activatedValue = 0;
+            dialogAction(dialogManager);
+            c.expect(exitStartTime == 0, "the reset cancelled the exit");
+            c.expect(sound.use3D == 1, "3D positioning back on");
+            for (double t = 0; t < 0.6; t += 0.05)
+                sleepSeconds(0.05);
+            sound.freeSong(sound.music);
+            sound.release();
+
+            Mix mix;
+            c.expect(readMix(cap.wav(), mix), "mix readable");
+            const auto found = bursts(mix);
+            c.expect(found.size() == 2, "music, then music again: found " + str(found.size()));
+            if (found.size() == 2)
+                c.expect(found[1].end - found[1].start > 0.4,
+                         "the music plays again after the reset for " +
+                             str(found[1].end - found[1].start) + " s");
         }
         return c;
     });

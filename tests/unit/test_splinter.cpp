@@ -247,7 +247,7 @@ TEST(Splinter, SkipPhaseRunsHalfASecondPerPass) {
         for (uint32_t n = 1; n <= 60; ++n) {
             const uint32_t seed = n * 2654435761u;
             seedRandom(seed);
-            int state = SplinterShowing;
+            CaptureState state = SplinterShowing;
             float phase = c.start;
             for (int k = 0; k < 9; ++k)
                 advanceSkip(0.05f, state, phase);

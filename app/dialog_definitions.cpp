@@ -2,6 +2,7 @@
 // shows, its range and its box; buildDialog turns a definition into the manager's items.
 #include <cmath>
 
+#include "app/dialog_definitions.h"
 #include "app/shell.h"
 #include "app/singletons.h"
 #include "dialogs/dialog_item.h"

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "app/dialog_actions.h"
 #include "app/shell.h"
+#include "app/show_commands.h"
 #include "app/singletons.h"
 #include "core/prefs_overrides.h"
 #include "dialogs/dialog_item.h"
@@ -154,13 +156,8 @@ void infoAction(DialogManager&, float) {
     if (basicsShown == 1) helpShown = 0;
 }
 
-void replayIntro(DialogManager&, float) {
-    stepIndex = -1;
-    introSoundStarted = 0;
-    imageField.musicStarted = 0;
-    soundSystem.stopAll();
-    soundSystem.stopSong(soundSystem.music);
-    sceneSequencer(2);
+void replayIntroAction(DialogManager&, float) {
+    replayIntro();
     closePopup();
 }
 
@@ -198,23 +195,16 @@ void letterboxAction(DialogManager&, float v) {
 void screenClearAction(DialogManager&, float v) {
     prefs.screenClear = truncatedInt(v);
     screen.clearCount = static_cast<float>(prefs.screenClear);
-    if (prefs.screenClear == 1) {
-        prefs.blendFunc0 = 3;
-        prefs.blendFunc1 = 1;
-        statusLabel.setText("Set blend to GL_ONE_MINUS_SRC_ALPHA,GL_ONE");
-    } else {
-        prefs.blendFunc0 = 5;
-        prefs.blendFunc1 = 1;
-    }
+    applyScreenClearBlend();
 }
 
 void pauseAction(DialogManager&, float v) {
     prefs.paused = truncatedInt(v);
 }
 
+// Unlike the "r" key, the camera comes back in the mode the popup saved when it opened.
 void resetAction(DialogManager&, float) {
-    prefs.initPref();
-    initVars();
+    resetShow();
     closePopup();
 }
 
@@ -277,7 +267,7 @@ const Command commands[] = {
     {0, 50, imageCountAction},
     {0, 55, fadeAction},
     {1, 80, infoAction},
-    {1, 300, replayIntro},
+    {1, 300, replayIntroAction},
     {3, 1, savePrefs},
     {4, 1, loadPrefs},
     {5, 55, fadeAction},

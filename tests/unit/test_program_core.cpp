@@ -1,0 +1,123 @@
+// The program core's own rules: a backend's platform table must be whole before anything
+// starts, and every way of ending writes the same closing lines and exit code.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "app/program.h"
+#include "app/shell.h"
+#include "core/platform.h"
+#include "text/app_log.h"
+
+namespace {
+
+class ProgramCore : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/vellumora-core-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
+        ASSERT_EQ(chdir(folder.c_str()), 0);
+        resetLogForTest();
+        resetShellState();
+        useTestPlatform();
+    }
+    void TearDown() override {
+        ASSERT_EQ(chdir(previous), 0);
+        resetLogForTest();
+        useTestPlatform();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    static std::vector<std::string> logLines() {
+        std::ifstream in("app.log");
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(in, l);)
+            lines.push_back(l);
+        return lines;
+    }
+    std::string folder;
+    char previous[4096] = {};
+};
+
+// Each entry in turn left empty.
+struct MissingEntry {
+    const char* name;
+    void (*clear)(Platform&);
+};
+const MissingEntry missingEntries[] = {
+    {"elapsedMillis", [](Platform& p) { p.elapsedMillis = nullptr; }},
+    {"setCursor", [](Platform& p) { p.setCursor = nullptr; }},
+    {"warpPointer", [](Platform& p) { p.warpPointer = nullptr; }},
+    {"modifiers", [](Platform& p) { p.modifiers = nullptr; }},
+    {"redBits", [](Platform& p) { p.redBits = nullptr; }},
+    {"fullScreen", [](Platform& p) { p.fullScreen = nullptr; }},
+    {"reshapeWindow", [](Platform& p) { p.reshapeWindow = nullptr; }},
+    {"screenWidth", [](Platform& p) { p.screenWidth = nullptr; }},
+    {"screenHeight", [](Platform& p) { p.screenHeight = nullptr; }},
+    {"postRedisplay", [](Platform& p) { p.postRedisplay = nullptr; }},
+    {"swapBuffers", [](Platform& p) { p.swapBuffers = nullptr; }},
+    {"destroyWindow", [](Platform& p) { p.destroyWindow = nullptr; }},
+    {"exitProcess", [](Platform& p) { p.exitProcess = nullptr; }},
+    {"keepsPicture", [](Platform& p) { p.keepsPicture = nullptr; }},
+};
+
+TEST_F(ProgramCore, StartRefusesAPlatformWithAnEmptyEntryBeforeAnythingStarts) {
+    for (const MissingEntry& m : missingEntries) {
+        SCOPED_TRACE(m.name);
+        Platform partial = testPlatformTable();
+        m.clear(partial);
+        platform = Platform{};
+        EXPECT_EQ(startProgram(partial, Options{}, 320, 240), 1);
+        // Nothing of start-up ran: no log line, no platform installed.
+        EXPECT_TRUE(logLines().empty());
+        EXPECT_EQ(platform.elapsedMillis, nullptr);
+    }
+    // An empty table, as a backend that forgot to fill one would hand over.
+    EXPECT_EQ(startProgram(Platform{}, Options{}, 320, 240), 1);
+    EXPECT_TRUE(logLines().empty());
+}
+
+TEST_F(ProgramCore, NoPlatformUntilOneIsInstalled) {
+    // The program's own table starts empty: a call through it before start would crash at
+    // once rather than carry on drawing after an "exit" that returned.
+    Platform untouched{};
+    EXPECT_FALSE(platformComplete(untouched));
+    EXPECT_TRUE(platformComplete(testPlatformTable()));
+}
+
+struct EndCase {
+    const char* label;
+    EndReason reason;
+    int exitCode;
+    bool destroysWindow;
+};
+const EndCase endCases[] = {
+    {"the user's exit", EndReason::UserExit, 0, true},
+    {"a stop signal", EndReason::StopSignal, 0, true},
+    {"the window gone", EndReason::WindowGone, 0, true},
+    {"the X connection lost", EndReason::ConnectionLost, 1, false},
+};
+
+TEST_F(ProgramCore, EveryEndWritesTheClosingLinesOnceAndEndsTheProcess) {
+    for (const EndCase& c : endCases) {
+        SCOPED_TRACE(c.label);
+        resetLogForTest();
+        useTestPlatform();
+        windowId = 7;
+        endProgram(c.reason);
+        const std::vector<std::string> expected = {"", "Shutting down...", "Destroying window...",
+                                                   "Fin", ""};
+        EXPECT_EQ(logLines(), expected);
+        EXPECT_EQ(testPlatform.exitCode, c.exitCode);
+        EXPECT_EQ(testPlatform.destroyedWindow, c.destroysWindow ? 7 : -1);
+    }
+}
+
+} // namespace
