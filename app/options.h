@@ -25,7 +25,8 @@ enum class OptionField {
     UserMode,
     FpsClock,
     Sound,
-    RenderScale
+    RenderScale,
+    ImagesDir
 };
 
 struct OptionSpec {
@@ -69,6 +70,7 @@ struct Options {
     bool fpsClock = false;
     bool sound = false;
     float renderScale = 1;
+    std::string imagesDir; // --images: the user's pictures ("" for none)
 
     // Drawing into a window another program owns (--root, --window-id, XSCREENSAVER_WINDOW).
     bool hosted = false;
@@ -95,6 +97,10 @@ class PrefsOverrides;
 // The settings the options override for this run (window choice, count, speed, trails,
 // letterbox, user mode, FPS clock).
 void setOverrides(const Options& o, PrefsOverrides& out);
+
+// Where this run's own pictures come from: --images, else, hosted, the image folder the user
+// set for XScreenSaver's image hacks in home's .xscreensaver; "" for none.
+std::string picturesFolder(const Options& o, const std::string& home);
 
 // "vellumora <version>".
 const char* versionText();
