@@ -73,7 +73,7 @@ void SwarmPictures::frame(float seconds, int faintestImage, bool changesAllowed)
     if (targetSlot == filled) ++filled;
     targetSlot = -1;
     lastChange = seconds;
-    pending = Picture();
+    pending = DecodedPicture();
     if (!firstShown) {
         firstShown = true;
         logLine("Pictures: the first one shows");

@@ -52,7 +52,7 @@ class SwarmPictures {
 
     // The picture being uploaded, into `incoming`, which swaps names with its slot when whole.
     Texture incoming;
-    Picture pending;
+    DecodedPicture pending;
     int pendingRow = 0;
     int targetSlot = -1;
     int filled = 0;

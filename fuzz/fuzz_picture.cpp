@@ -14,7 +14,7 @@ namespace {
 
 std::string scratchFile;
 
-void check(const Picture& p, const PictureLimits& limits) {
+void check(const DecodedPicture& p, const PictureLimits& limits) {
     if (p.width < 1 || p.height < 1 || p.width > limits.maxSide || p.height > limits.maxSide)
         __builtin_trap();
     if (p.rgba.size() != static_cast<size_t>(p.width) * p.height * 4) __builtin_trap();
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         limits.powerOfTwo = data[size - 1] & 1;
         limits.maxSide = 16 << ((data[size - 1] >> 1) & 3);
     }
-    Picture fromMemory;
+    DecodedPicture fromMemory;
     const int result = decodePicture(data, size, limits, fromMemory);
     if (result < PictureDecoded || result > PictureTooMuchMemory) __builtin_trap();
     if (result == PictureDecoded) check(fromMemory, limits);
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (std::FILE* f = std::fopen(scratchFile.c_str(), "wb")) {
         const bool written = std::fwrite(data, 1, size, f) == size;
         if (std::fclose(f) != 0 || !written) return 0;
-        Picture fromFile;
+        DecodedPicture fromFile;
         const int fileResult = loadPictureFile(scratchFile, limits, fromFile);
         if (fileResult != result) __builtin_trap();
         if (result == PictureDecoded &&

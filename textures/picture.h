@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-struct Picture {
+struct DecodedPicture {
     int width = 0;
     int height = 0;
     // width * height * 4 bytes, R G B A; row 0 is the bottom of the picture.

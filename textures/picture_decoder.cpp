@@ -49,7 +49,7 @@ void pictureTargetSize(long long w, long long h, const PictureLimits& limits, in
 }
 
 int decodePicture(const unsigned char* bytes, size_t size, const PictureLimits& limits,
-                  Picture& out) {
+                  DecodedPicture& out) {
     DecodeTarget target;
     int result = PictureUnknownFormat;
     switch (pictureFormatOf(bytes, size)) {
@@ -120,7 +120,7 @@ int PictureFileRead::unchanged() const {
     return 0;
 }
 
-int loadPictureFile(const std::string& path, const PictureLimits& limits, Picture& out) {
+int loadPictureFile(const std::string& path, const PictureLimits& limits, DecodedPicture& out) {
     PictureFileRead file;
     std::vector<unsigned char> bytes;
     int result = file.open(path, limits.maxFileBytes);

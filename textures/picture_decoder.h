@@ -1,5 +1,5 @@
 // The project's one way in for a user's picture: bytes or a file in, a scaled, upright RGBA
-// Picture out, under PictureLimits. Safe for any input; used off the frame thread.
+// DecodedPicture out, under PictureLimits. Safe for any input; used off the frame thread.
 #pragma once
 
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 // Decodes JPEG, PNG, WebP (first frame), GIF (first frame) or BMP, told apart by their first
 // bytes. Returns a PictureResult; on any result but PictureDecoded, `out` is left as it was.
 int decodePicture(const unsigned char* bytes, size_t size, const PictureLimits& limits,
-                  Picture& out);
+                  DecodedPicture& out);
 
 // Reading a file whole while making sure it is one file from start to end: opened (never
 // blocking, so a pipe or device under a picture's name cannot hang the reader), read, and
@@ -36,7 +36,7 @@ class PictureFileRead {
 };
 
 // A file through PictureFileRead and decodePicture; out.source is set to the path.
-int loadPictureFile(const std::string& path, const PictureLimits& limits, Picture& out);
+int loadPictureFile(const std::string& path, const PictureLimits& limits, DecodedPicture& out);
 
 // The one log line of a picture that was skipped ("" for PictureDecoded and PictureCancelled).
 std::string pictureSkipLine(int result, const std::string& path);

@@ -48,7 +48,7 @@ void PictureLoader::stop() {
     worker.join();
 }
 
-bool PictureLoader::take(Picture& out) {
+bool PictureLoader::take(DecodedPicture& out) {
     std::unique_lock<std::mutex> hold(lock, std::try_to_lock);
     if (!hold.owns_lock() || ready.empty()) return false;
     out = std::move(ready.front());
@@ -68,7 +68,7 @@ bool PictureLoader::takeLogLine(std::string& line) {
     return true;
 }
 
-bool PictureLoader::push(Picture&& picture) {
+bool PictureLoader::push(DecodedPicture&& picture) {
     std::unique_lock<std::mutex> hold(lock);
     room.wait(hold, [this] { return stopping || ready.size() < QueueCapacity; });
     if (stopping) return false;
@@ -129,7 +129,7 @@ void PictureLoader::run() {
         untried[pick] = untried.back();
         untried.pop_back();
 
-        Picture picture;
+        DecodedPicture picture;
         const int result = loadPictureFile(scan.files[file], limits, picture);
         if (result == PictureCancelled) break;
         if (result == PictureDecoded) {

@@ -41,7 +41,7 @@ class PictureLoader {
     void stop();
 
     // Frame thread, never blocking: moves the oldest finished picture into `out`.
-    bool take(Picture& out);
+    bool take(DecodedPicture& out);
     // Frame thread, never blocking: the oldest log line waiting.
     bool takeLogLine(std::string& line);
 
@@ -55,7 +55,7 @@ class PictureLoader {
   private:
     void run();
     // Loader thread: waits for room; false when stopping.
-    bool push(Picture&& picture);
+    bool push(DecodedPicture&& picture);
     bool log(const std::string& line);
 
     std::string folder;
@@ -67,7 +67,7 @@ class PictureLoader {
     std::thread worker;
     std::mutex lock;
     std::condition_variable room;
-    std::deque<Picture> ready;
+    std::deque<DecodedPicture> ready;
     std::deque<std::string> lines;
     std::atomic<bool> stopping{false};
     std::atomic<bool> done{false};

@@ -184,7 +184,7 @@ TEST_F(SwarmPicturesGl, FramesGoOnWhilePicturesLoadAndNeverWaitForADecode) {
     // How long one decode takes here, now: the fastest of two.
     double decodeMs = 1e9;
     for (int k = 0; k < 2; ++k) {
-        Picture p;
+        DecodedPicture p;
         const auto t0 = Clock::now();
         ASSERT_EQ(loadPictureFile(f.dir + "/photo0.jpg", PictureLimits(), p), PictureDecoded);
         decodeMs = std::min(decodeMs,

@@ -37,7 +37,7 @@ struct Scratch {
 
 // The colour at (x, y) of the picture as seen upright, y = 0 at the top (the Picture keeps
 // its bottom row first).
-Rgba8 seen(const Picture& p, int x, int y) {
+Rgba8 seen(const DecodedPicture& p, int x, int y) {
     const unsigned char* c = &p.rgba[(static_cast<size_t>(p.height - 1 - y) * p.width + x) * 4];
     return {c[0], c[1], c[2], c[3]};
 }
@@ -55,7 +55,7 @@ Rgba8 seen(const Picture& p, int x, int y) {
 }
 
 // The four quadrants' colours, sampled well inside each.
-void expectQuadrants(const Picture& p, Rgba8 tl, Rgba8 tr, Rgba8 bl, Rgba8 br) {
+void expectQuadrants(const DecodedPicture& p, Rgba8 tl, Rgba8 tr, Rgba8 bl, Rgba8 br) {
     const int l = p.width / 4, r = p.width * 3 / 4, t = p.height / 4, b = p.height * 3 / 4;
     EXPECT_TRUE(near(seen(p, l, t), tl)) << "top left";
     EXPECT_TRUE(near(seen(p, r, t), tr)) << "top right";
@@ -63,7 +63,7 @@ void expectQuadrants(const Picture& p, Rgba8 tl, Rgba8 tr, Rgba8 bl, Rgba8 br) {
     EXPECT_TRUE(near(seen(p, r, b), br)) << "bottom right";
 }
 
-int decode(const std::vector<uint8_t>& bytes, Picture& out,
+int decode(const std::vector<uint8_t>& bytes, DecodedPicture& out,
            const PictureLimits& limits = PictureLimits()) {
     return decodePicture(bytes.data(), bytes.size(), limits, out);
 }
@@ -80,7 +80,7 @@ class PictureFormats : public ::testing::TestWithParam<PictureKind> {};
 
 TEST_P(PictureFormats, DecodesUprightWithItsColoursAndSize) {
     const RgbaImage image = quadrantImage(64, 32, Red, Green, Blue, White);
-    Picture p;
+    DecodedPicture p;
     ASSERT_EQ(decode(encodeAs(GetParam(), image), p), PictureDecoded);
     EXPECT_EQ(p.width, 64);
     EXPECT_EQ(p.height, 32);
@@ -91,14 +91,14 @@ TEST_P(PictureFormats, DecodesUprightWithItsColoursAndSize) {
 TEST_P(PictureFormats, CutShortIsDamaged) {
     const std::vector<uint8_t> whole = encodeAs(GetParam(), photoImage(96, 64, 3));
     const std::vector<uint8_t> half(whole.begin(), whole.begin() + whole.size() / 2);
-    Picture p;
+    DecodedPicture p;
     p.width = 77;
     EXPECT_EQ(decode(half, p), PictureDamaged);
     EXPECT_EQ(p.width, 77) << "a refused picture leaves the result alone";
 }
 
 TEST_P(PictureFormats, OverFiftyMegapixelsByItsHeaderIsRefusedUnread) {
-    Picture p;
+    DecodedPicture p;
     // 8000 x 6251 is 50,008,000 pixels; the files hold a few bytes of pixel data.
     EXPECT_EQ(decode(hugeByHeader(GetParam(), 8000, 6251), p), PictureTooManyPixels);
 }
@@ -116,14 +116,14 @@ TEST(PictureVariants, InterlacedProgressiveTopDownAndTransparent) {
                                                      encodePng(image, true), encodeGif(image, true),
                                                      encodeBmp32(image, true)};
     for (const auto& bytes : files) {
-        Picture p;
+        DecodedPicture p;
         ASSERT_EQ(decode(bytes, p), PictureDecoded);
         expectQuadrants(p, Red, Green, Blue, White);
     }
     // Transparency survives, and a transparent pixel lends no colour to its opaque neighbours.
     const RgbaImage clear = quadrantImage(40, 24, {0, 0, 0, 0}, Green, Blue, {255, 0, 0, 0});
     for (const auto& bytes : {encodePng(clear), encodeWebp(clear), encodeBmp32(clear)}) {
-        Picture p;
+        DecodedPicture p;
         ASSERT_EQ(decode(bytes, p), PictureDecoded);
         EXPECT_EQ(seen(p, 2, 2).a, 0);
         EXPECT_TRUE(near(seen(p, p.width - 3, 2), Green, 0));
@@ -131,7 +131,7 @@ TEST(PictureVariants, InterlacedProgressiveTopDownAndTransparent) {
 }
 
 TEST(PictureVariants, AnythingElseIsNotAPicture) {
-    Picture p;
+    DecodedPicture p;
     for (const std::string text : {"", "hello", "%PDF-1.4 not a picture", "BZh91AY&SY"}) {
         const std::vector<uint8_t> bytes(text.begin(), text.end());
         EXPECT_EQ(decode(bytes, p), PictureUnknownFormat) << text;
@@ -159,7 +159,7 @@ class ExifOrientation : public ::testing::TestWithParam<ExifOrientationCase> {};
 TEST_P(ExifOrientation, JpegIsTurnedUpright) {
     const ExifOrientationCase c = GetParam();
     const RgbaImage stored = quadrantImage(64, 32, Red, Green, Blue, White);
-    Picture p;
+    DecodedPicture p;
     ASSERT_EQ(decode(encodeJpeg(stored, 95, c.orientation, false, c.bigEndian), p), PictureDecoded);
     EXPECT_EQ(p.width, c.sidesSwap ? 32 : 64);
     EXPECT_EQ(p.height, c.sidesSwap ? 64 : 32);
@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ExifOrientationOtherFormats, PngAndWebpCarryItToo) {
     const RgbaImage stored = quadrantImage(64, 32, Red, Green, Blue, White);
     for (const auto& bytes : {encodePng(stored, false, 6), encodeWebp(stored, 6)}) {
-        Picture p;
+        DecodedPicture p;
         ASSERT_EQ(decode(bytes, p), PictureDecoded);
         EXPECT_EQ(p.width, 32);
         EXPECT_EQ(p.height, 64);
@@ -242,7 +242,7 @@ TEST(PictureScaling, LargePicturesComeDownAveragedNotSampled) {
             for (int k = 0; k < 3; ++k)
                 stripes.rgba[(static_cast<size_t>(y) * 1024 + x) * 4 + k] = 0;
     for (PictureKind kind : {PictureKind::Png, PictureKind::Bmp, PictureKind::Webp}) {
-        Picture p;
+        DecodedPicture p;
         ASSERT_EQ(decode(encodeAs(kind, stripes), p), PictureDecoded) << kindName(kind);
         ASSERT_EQ(p.width, 512);
         ASSERT_EQ(p.height, 512);
@@ -250,7 +250,7 @@ TEST(PictureScaling, LargePicturesComeDownAveragedNotSampled) {
             EXPECT_TRUE(near(seen(p, x, 200), {128, 128, 128, 255}, 8)) << kindName(kind) << x;
     }
     // A photo-sized JPEG comes down the same way, and its quadrants stay where they were.
-    Picture p;
+    DecodedPicture p;
     ASSERT_EQ(decode(encodeJpeg(quadrantImage(4000, 3000, Red, Green, Blue, White)), p),
               PictureDecoded);
     EXPECT_EQ(p.width, 512);
@@ -269,7 +269,7 @@ TEST(PictureFiles, SizeLimitIsFiftyMegabytesAndNothingIsRead) {
         ASSERT_GE(fd, 0);
         ASSERT_EQ(ftruncate(fd, size), 0);
         close(fd);
-        Picture p;
+        DecodedPicture p;
         EXPECT_EQ(loadPictureFile(big, PictureLimits(), p),
                   size > 50000000 ? PictureFileTooLarge : PictureUnknownFormat)
             << size;
@@ -281,7 +281,7 @@ TEST(PictureFiles, WhatIsNotAReadableFileIsSkippedWithoutBlocking) {
     const std::string pipe = s.dir + "/pipe.jpg";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
     ASSERT_EQ(mkdir((s.dir + "/folder.jpg").c_str(), 0755), 0);
-    Picture p;
+    DecodedPicture p;
     EXPECT_EQ(loadPictureFile(pipe, PictureLimits(), p), PictureUnreadable);
     EXPECT_EQ(loadPictureFile(s.dir + "/folder.jpg", PictureLimits(), p), PictureUnreadable);
     EXPECT_EQ(loadPictureFile(s.dir + "/missing.jpg", PictureLimits(), p), PictureUnreadable);

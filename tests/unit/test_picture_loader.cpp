@@ -68,24 +68,24 @@ TEST(PictureLoader, DeliversTheGoodPicturesOnceAndLogsEachSkippedFileOnce) {
 
     PictureLoader loader;
     loader.start(f.dir, PictureLimits(), 7, 30);
-    std::vector<Picture> got;
+    std::vector<DecodedPicture> got;
     std::vector<std::string> lines;
     ASSERT_TRUE(waitFor([&] {
-        Picture p;
+        DecodedPicture p;
         while (loader.take(p))
             got.push_back(std::move(p));
         for (const std::string& l : drainLines(loader))
             lines.push_back(l);
         return loader.finished();
     }));
-    Picture p;
+    DecodedPicture p;
     while (loader.take(p))
         got.push_back(std::move(p));
     for (const std::string& l : drainLines(loader))
         lines.push_back(l);
 
     std::multiset<std::string> sources;
-    for (const Picture& g : got)
+    for (const DecodedPicture& g : got)
         sources.insert(g.source.substr(f.dir.size() + 1));
     EXPECT_EQ(sources, (std::multiset<std::string>{"blue.gif", "green.jpg", "red.png"}));
     EXPECT_EQ(loader.decoded(), 3);
@@ -108,7 +108,7 @@ TEST(PictureLoader, AtMostFourFinishedPicturesWaitForTheFrames) {
     // have gone on long before this.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(loader.decoded(), 4);
-    Picture p;
+    DecodedPicture p;
     ASSERT_TRUE(loader.take(p));
     ASSERT_TRUE(waitFor([&] { return loader.decoded() == 5; }));
     loader.stop(); // while it waits for room
@@ -123,7 +123,7 @@ TEST(PictureLoader, MorePicturesThanItKeepsGoRoundAgain) {
     loader.start(f.dir, PictureLimits(), 3, 2);
     std::multiset<std::string> sources;
     ASSERT_TRUE(waitFor([&] {
-        Picture p;
+        DecodedPicture p;
         while (loader.take(p))
             sources.insert(p.source);
         return sources.size() >= 9;
@@ -142,7 +142,7 @@ TEST(PictureLoader, PicksInADifferentOrderForEachSeed) {
         loader.start(f.dir, PictureLimits(), seed, 30);
         std::vector<std::string> seen;
         waitFor([&] {
-            Picture p;
+            DecodedPicture p;
             while (loader.take(p))
                 seen.push_back(p.source);
             return loader.finished() && seen.size() == 12;
@@ -161,7 +161,7 @@ TEST(PictureLoader, EmptyMissingAndCappedFolders) {
         PictureLoader loader;
         loader.start(dir, PictureLimits(), 1, 30);
         ASSERT_TRUE(waitFor([&] { return loader.finished(); }));
-        Picture p;
+        DecodedPicture p;
         EXPECT_FALSE(loader.take(p));
         EXPECT_EQ(drainLines(loader), (std::vector<std::string>{"Pictures: 0 files in " + dir}));
     }
@@ -172,7 +172,7 @@ TEST(PictureLoader, EmptyMissingAndCappedFolders) {
     std::vector<std::string> lines;
     int taken = 0;
     ASSERT_TRUE(waitFor([&] {
-        Picture p;
+        DecodedPicture p;
         while (loader.take(p))
             ++taken;
         for (const std::string& l : drainLines(loader))
