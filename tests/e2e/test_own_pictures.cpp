@@ -12,51 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "support/own_pictures.h"
 #include "support/program_run.h"
-#include "tools/picture_writer.h"
 
 namespace {
-
-constexpr Rgba8 Green{0, 255, 0, 255};
-
-// A folder of three green pictures in three formats and one file cut short.
-std::string greenPictures(const std::string& dir) {
-    std::system(("mkdir -p '" + dir + "/more'").c_str());
-    const RgbaImage green = quadrantImage(128, 96, Green, Green, Green, Green);
-    writeBytes(dir + "/one.png", encodePng(green));
-    writeBytes(dir + "/more/two.jpg", encodeJpeg(green, 95, 6));
-    writeBytes(dir + "/three.webp", encodeWebp(green));
-    const std::vector<uint8_t> whole = encodeJpeg(photoImage(200, 150, 1));
-    writeBytes(dir + "/cut.jpg",
-               std::vector<uint8_t>(whole.begin(), whole.begin() + whole.size() / 3));
-    return dir;
-}
-
-// Of the lit pixels below the status strip, the share that is green alone.
-double greenShare(const Picture& p, int w, int h) {
-    long lit = 0, green = 0;
-    for (int y = StatusStrip; y < std::min(h, p.height); ++y)
-        for (int x = 0; x < std::min(w, p.width); ++x) {
-            const uint8_t* c = p.at(x, y);
-            if (std::max({c[0], c[1], c[2]}) < 40) continue;
-            ++lit;
-            if (c[1] >= 3 * std::max(c[0], c[2])) ++green;
-        }
-    return lit ? static_cast<double>(green) / lit : 0;
-}
 
 std::string makeTemp(const char* name) {
     std::string pattern = std::string("/tmp/vellumora-") + name + "-XXXXXX";
     return mkdtemp(&pattern[0]);
-}
-
-void expectPicturesFrom(ProgramRun& run, const std::string& dir) {
-    EXPECT_TRUE(run.waitForLogLine("Pictures from " + dir, 20)) << run.log();
-    EXPECT_TRUE(run.waitForLogLine("Pictures: 4 files in " + dir, 20)) << run.log();
-    EXPECT_TRUE(
-        run.waitForLogLine("Picture skipped (damaged or cut short): " + dir + "/cut.jpg", 20))
-        << run.log();
-    EXPECT_TRUE(run.waitForLogLine("Pictures: the first one shows", 20)) << run.log();
 }
 
 } // namespace
