@@ -78,6 +78,10 @@ void SwarmPictures::frame(float seconds, int faintestImage, bool changesAllowed)
         firstShown = true;
         logLine("Pictures: the first one shows");
     }
+    if (filled == MaxPictures && targetSlot < 0 && !allShownLogged) {
+        allShownLogged = true;
+        logLine("Pictures: every image has its own");
+    }
 }
 
 void SwarmPictures::bindFor(int image) {

@@ -59,4 +59,5 @@ class SwarmPictures {
     float lastChange = 0;
     bool loaderStarted = false;
     bool firstShown = false;
+    bool allShownLogged = false;
 };

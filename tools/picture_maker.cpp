@@ -1,7 +1,7 @@
 // Writes picture folders: the picture fuzzer's seed corpus, or photo-sized JPEGs for the
 // benchmarks.
 //   vellumora_picture_maker corpus DIR
-//   vellumora_picture_maker photos DIR COUNT WIDTH HEIGHT
+//   vellumora_picture_maker photos DIR COUNT WIDTH HEIGHT [FIRST]
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -39,8 +39,8 @@ int corpus(const std::string& dir) {
     return 0;
 }
 
-int photos(const std::string& dir, int count, int w, int h) {
-    for (int i = 0; i < count; ++i) {
+int photos(const std::string& dir, int count, int w, int h, int first) {
+    for (int i = first; i < first + count; ++i) {
         char name[32];
         std::snprintf(name, sizeof(name), "/photo_%03d.jpg", i);
         // Cameras write quality 90 or so, with the orientation of how the camera was held.
@@ -57,8 +57,9 @@ int photos(const std::string& dir, int count, int w, int h) {
 int main(int argc, char** argv) {
     const std::string what = argc > 1 ? argv[1] : "";
     if (what == "corpus" && argc == 3) return corpus(argv[2]);
-    if (what == "photos" && argc == 6)
-        return photos(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
-    std::fprintf(stderr, "usage: %s corpus DIR | photos DIR COUNT WIDTH HEIGHT\n", argv[0]);
+    if (what == "photos" && (argc == 6 || argc == 7))
+        return photos(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
+                      argc == 7 ? std::atoi(argv[6]) : 0);
+    std::fprintf(stderr, "usage: %s corpus DIR | photos DIR COUNT WIDTH HEIGHT [FIRST]\n", argv[0]);
     return 2;
 }
