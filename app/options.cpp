@@ -43,7 +43,7 @@ const OptionSpec options[] = {
     {"sound", 0, true, A::None, "", 0, 0, "play sound when hosted (in its own window it always does)", F::Sound},
     {"scale", 0, true, A::Float, "S", 0.25, 1, "draw the picture at S times the window's size", F::RenderScale},
     {"images", 0, true, A::Dir, "DIR", 0, 0,
-     "show your own pictures from DIR and its subfolders in the swarm", F::ImagesDir},
+     "show your own pictures from DIR and its subfolders in the swarm (hosted without it: XScreenSaver's image folder)", F::ImagesDir},
 };
 // clang-format on
 constexpr int count = sizeof(options) / sizeof(options[0]);

@@ -27,7 +27,8 @@ wait
 echo "photos: $(find "$work/photos" -name '*.jpg' | wc -l) files, $(du -sm "$work/photos" | cut -f1) MB"
 
 # run NAME ARGS... : one run of 25 s on its own 1280x720 Xvfb; prints
-# "p99_loading_ms p99_main_ms first_picture_ms all_in_ms rss_mb frames_loading frames_main".
+# "p99_loading_ms p99_after_ms p99_main_ms first_picture_ms all_in_ms rss_mb frames_loading
+# frames_main". "After" is a window as long as the loading one right after it.
 # The loading window runs from 0.5 s to LOADED ms (the variable; 0 for this run's own time
 # until all 30 pictures were in), in frame time (from the first frame).
 run() {
@@ -69,26 +70,34 @@ if loaded == 0: loaded = allIn if 0 < allIn < 9000 else 9000
 def p99(xs):
     xs = sorted(xs)
     return xs[min(len(xs) - 1, int(0.99 * len(xs)))] if xs else 0
-t, loading, main = 0.0, [], []
+t, loading, after, main = 0.0, [], [], []
+end = loaded / 1000.0
 for ms in intervals:
     t += ms / 1000.0
-    if 0.5 <= t < loaded / 1000.0: loading.append(ms)
+    if 0.5 <= t < end: loading.append(ms)
+    # As long again right after, still in the intro: the same show with the loader idle.
+    if end <= t < 2 * end - 0.5: after.append(ms)
     if 13.0 <= t < 23.0: main.append(ms)
-print("%.2f %.2f %d %d %.1f %d %d" % (p99(loading), p99(main), first, allIn, rss / 1024.0,
-                                     len(loading), len(main)))
+print("%.2f %.2f %.2f %d %d %.1f %d %d" % (p99(loading), p99(after), p99(main), first, allIn,
+                                         rss / 1024.0, len(loading), len(main)))
 PY
 }
 
-echo "| run | pictures | p99 frame ms while loading | p99 frame ms, main step | first picture ms | all 30 in, ms | RSS MB at 20 s | frames (loading, main) |"
-echo "|---|---|---|---|---|---|---|---|"
+echo "| run | pictures | p99 ms loading | p99 ms right after | ratio | p99 ms main step | first picture ms | all 30 in, ms | RSS MB at 20 s | frames (loading, main) |"
+echo "|---|---|---|---|---|---|---|---|---|---|"
+row() {
+    local i=$1 mode=$2 pl=$3 pa=$4 pm=$5 fp=$6 al=$7 mb=$8 nl=$9 nm=${10}
+    local ratio; ratio=$(awk -v a="$pl" -v b="$pa" 'BEGIN {printf "%.3f", (b > 0 ? a / b : 0)}')
+    echo "| $i | $mode | $pl | $pa | $ratio | $pm | $fp | $al | $mb | $nl, $nm |"
+}
 for i in $(seq "$runs"); do
     # The run with pictures first: its loading time is the window both runs are measured in.
     r=$(LOADED=0 run pictures --images "$work/photos")
-    read -r pl pm fp al mb nl nm <<< "$r"
+    read -r pl pa pm fp al mb nl nm <<< "$r"
     loaded=9000
     [ "$al" -gt 0 ] && [ "$al" -lt 9000 ] && loaded=$al
-    echo "| $i | pictures | $pl | $pm | $fp | $al | $mb | $nl, $nm |"
+    row "$i" pictures "$pl" "$pa" "$pm" "$fp" "$al" "$mb" "$nl" "$nm"
     r=$(LOADED=$loaded run none)
-    read -r pl pm fp al mb nl nm <<< "$r"
-    echo "| $i | none | $pl | $pm | - | - | $mb | $nl, $nm |"
+    read -r pl pa pm fp al mb nl nm <<< "$r"
+    row "$i" none "$pl" "$pa" "$pm" - - "$mb" "$nl" "$nm"
 done

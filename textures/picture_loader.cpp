@@ -12,8 +12,9 @@
 
 namespace {
 
-// Below the frame thread and the renderer's threads, so decoding takes only spare time.
-constexpr int LoaderNice = 10;
+// The lowest priority: the frame thread and the renderer's threads come first, and decoding
+// takes the time they leave.
+constexpr int LoaderNice = 19;
 
 } // namespace
 
