@@ -57,7 +57,8 @@ void sceneDraw() {
         spotLights.apply();
     }
     // The user's pictures upload a slice a frame from the start, the intro's frames too.
-    swarmPictures.frame(frameClock.rawSeconds, imageField.faintestImage(), prefs.paused == 0);
+    if (swarmPictures.started())
+        swarmPictures.frame(frameClock.rawSeconds, imageField.faintestImage(), prefs.paused == 0);
     switch (stepIndex) {
     case 0:
         introTitle();

@@ -71,11 +71,13 @@ void jpegProgress(j_common_ptr c) {
         std::longjmp(run->jump, 1);
 }
 
-// The largest DCT scaling (1/8, 1/4, 1/2) that still leaves at least the target size:
-// the decoder then never builds the full-size picture.
+// The largest DCT scaling (1/8, 1/4, 1/2) that leaves the target size, or within 5 % of it:
+// the decoder then never builds the full-size picture, and a 4000 x 3000 photo comes out of
+// it at 500 x 375 for a 512 x 384 target (a slight enlargement costs nothing one can see,
+// a decode at 1/4 takes three times as long).
 int jpegScaleDenominator(long long w, long long h, int outW, int outH) {
     for (int d : {8, 4, 2})
-        if ((w + d - 1) / d >= outW && (h + d - 1) / d >= outH) return d;
+        if ((w + d - 1) / d * 20 >= outW * 19LL && (h + d - 1) / d * 20 >= outH * 19LL) return d;
     return 1;
 }
 
