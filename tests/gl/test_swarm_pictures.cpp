@@ -221,3 +221,64 @@ TEST_F(SwarmPicturesGl, FramesGoOnWhilePicturesLoadAndNeverWaitForADecode) {
     EXPECT_LT(longestShareMs, decodeMs / 4)
         << frames << " frames; a decode takes " << decodeMs << " ms";
 }
+
+TEST_F(SwarmPicturesGl, ThirtyDifferentPicturesThenTheFaintestImageChangesEveryFourSeconds) {
+    // 32 pictures, each one flat colour of its own: more than the swarm keeps at once.
+    Folder f;
+    auto colourOf = [](int i) {
+        return Rgba8{static_cast<uint8_t>(40 + 6 * i), static_cast<uint8_t>(250 - 7 * i),
+                     static_cast<uint8_t>(i % 2 ? 200 : 60), 255};
+    };
+    for (int i = 0; i < 32; ++i) {
+        const Rgba8 c = colourOf(i);
+        f.write("p" + std::to_string(i) + ".png", encodePng(quadrantImage(16, 16, c, c, c, c)));
+    }
+    // Which picture an image shows, by its colour at the centre.
+    auto pictureShown = [&](int n) {
+        const Rgba p = drawImage(n).tl;
+        for (int i = 0; i < 32; ++i) {
+            const Rgba8 c = colourOf(i);
+            if (std::abs(p.r - c.r) <= 2 && std::abs(p.g - c.g) <= 2 && std::abs(p.b - c.b) <= 2)
+                return i;
+        }
+        return -1;
+    };
+    pictures.start(f.dir, 9);
+    float seconds = 0;
+    const auto end = Clock::now() + std::chrono::seconds(20);
+    while (pictures.pictureCount() < SwarmPictures::MaxPictures && Clock::now() < end) {
+        pictures.frame(seconds += 0.01f, 0, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(pictures.pictureCount(), 30);
+    std::vector<int> before;
+    for (int n = 1; n <= 30; ++n)
+        before.push_back(pictureShown(n));
+    EXPECT_EQ(std::set<int>(before.begin(), before.end()).size(), 30u);
+    EXPECT_EQ(std::count(before.begin(), before.end(), -1), 0);
+
+    // Under 4 s after the last picture came in, nothing changes, whichever image is faintest;
+    // a paused swarm keeps its pictures however long it waits.
+    const float filledAt = seconds;
+    for (int k = 0; k < 200; ++k)
+        pictures.frame(filledAt + 3.9f * k / 200, 7, true);
+    for (int k = 0; k < 200; ++k)
+        pictures.frame(filledAt + 10 + k, 7, false);
+    for (int n = 1; n <= 30; ++n)
+        EXPECT_EQ(pictureShown(n), before[n - 1]) << "image " << n - 1;
+
+    // After 4 s the faintest image (7) takes a new picture, a slice a frame; the rest stay.
+    const auto until = Clock::now() + std::chrono::seconds(20);
+    float t = filledAt + 30;
+    while (pictureShown(8) == before[7] && Clock::now() < until) {
+        pictures.frame(t += 0.01f, 7, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const int changed = pictureShown(8);
+    EXPECT_NE(changed, before[7]);
+    EXPECT_GE(changed, 0);
+    for (int n = 1; n <= 30; ++n) {
+        if (n == 8) continue;
+        EXPECT_EQ(pictureShown(n), before[n - 1]) << "image " << n - 1;
+    }
+}
