@@ -13,6 +13,7 @@
 #include "app/shell.h"
 #include "app/singletons.h"
 #include "core/platform.h"
+#include "text/app_log.h"
 
 namespace {
 timespec started{};
@@ -75,6 +76,8 @@ int runHostedFront(const Options& options) {
     }
     setHostConnectionLost(connectionLost);
     clock_gettime(CLOCK_MONOTONIC, &started);
+    // One program per screen (a host with two screens starts two): each keeps its own log.
+    setLogScreen(hostScreenNumber());
 
     loadSettings(options);
     if (startProgram(hostPlatform, options, hostWindowWidth(), hostWindowHeight()) != 0) return 1;

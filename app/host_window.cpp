@@ -13,6 +13,7 @@ GLXContext glContext = nullptr;
 bool doubleBuffered = true;
 int redSize = 8;
 int width = 0, height = 0;
+int screenNumber = 0;
 // X reports errors asynchronously: the first one is kept for the loop to see.
 int xError = 0;
 void (*connectionLost)() = nullptr;
@@ -67,6 +68,7 @@ int openHostWindow(const char* displayName, unsigned long windowId) {
     XSelectInput(display, window, StructureNotifyMask);
     width = attr.width;
     height = attr.height;
+    screenNumber = XScreenNumberOfScreen(attr.screen);
     return HostWindowOk;
 }
 
@@ -81,6 +83,9 @@ int hostWindowHeight() {
 }
 int hostRedBits() {
     return redSize;
+}
+int hostScreenNumber() {
+    return screenNumber;
 }
 int hostXError() {
     return xError;

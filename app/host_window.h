@@ -13,6 +13,8 @@ unsigned long hostWindowId();
 int hostWindowWidth();
 int hostWindowHeight();
 int hostRedBits();
+// The number of the X screen the window is on.
+int hostScreenNumber();
 // Reads what the X server has sent: HostResized (with the new size read), HostGone.
 int readHostEvents();
 // The first X error code since the window opened (0 for none).

@@ -2,10 +2,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/front_ends.h"
 #include "app/options.h"
 #include "core/file_paths.h"
+#include "sound/sound_quiet.h"
+#include "text/app_log.h"
 
 int main(int argc, char** argv) {
     Options options;
@@ -34,6 +37,18 @@ int main(int argc, char** argv) {
     const std::string problems = preparePlaces(filePlaces);
     if (!problems.empty()) std::fputs(problems.c_str(), stderr);
 
-    if (options.hosted) return runHostedFront(options);
-    return runGlutFront(argc, argv, options);
+    if (options.hosted) {
+        // A screensaver host expects a hack to be silent unless something is wrong: the log
+        // goes to its file only, and the sound libraries keep their chatter to themselves.
+        if (!options.verbose) {
+            setLogEcho(false);
+            quietSoundLibraries();
+        }
+        return runHostedFront(options);
+    }
+    std::vector<char*> glutArgv = {argv[0]};
+    for (std::string& a : options.glutArgs)
+        glutArgv.push_back(a.data());
+    glutArgv.push_back(nullptr);
+    return runGlutFront(static_cast<int>(glutArgv.size()) - 1, glutArgv.data(), options);
 }

@@ -42,6 +42,10 @@ const OptionSpec options[] = {
     {"fps", 0, true, A::None, "", 0, 0, "show the frames-per-second clock", F::FpsClock},
     {"sound", 0, true, A::None, "", 0, 0, "play sound when hosted (in its own window it always does)", F::Sound},
     {"scale", 0, true, A::Float, "S", 0.25, 1, "draw the picture at S times the window's size", F::RenderScale},
+    {"intro", 0, true, A::None, "", 0, 0, "start with the ten-second title (the default)", F::Intro},
+    {"no-intro", 0, true, A::None, "", 0, 0, "start with the show itself, without the title", F::NoIntro},
+    {"verbose", 0, true, A::None, "", 0, 0,
+     "hosted, echo the log to standard output as the program's own window does", F::Verbose},
     {"images", 0, true, A::Dir, "DIR", 0, 0,
      "show your own pictures from DIR and its subfolders in the swarm (hosted without it: XScreenSaver's image folder)", F::ImagesDir},
 };
@@ -54,9 +58,20 @@ const GlutOptionSpec glutOptions[] = {
 };
 constexpr int glutCount = sizeof(glutOptions) / sizeof(glutOptions[0]);
 
-const GlutOptionSpec* findGlutOption(const char* arg) {
-    for (const GlutOptionSpec& g : glutOptions)
-        if (std::strcmp(arg, g.name) == 0) return &g;
+// The GLUT option an argument names: "-display", "--display" or, for one that takes an
+// argument, "--display=VALUE" (inlineValue then points at VALUE).
+const GlutOptionSpec* findGlutOption(const char* arg, const char*& inlineValue) {
+    inlineValue = nullptr;
+    const bool twoDashes = arg[0] == '-' && arg[1] == '-';
+    const char* body = twoDashes ? arg + 1 : arg; // "-display..."
+    const char* eq = twoDashes ? std::strchr(body, '=') : nullptr;
+    const size_t n = eq ? static_cast<size_t>(eq - body) : std::strlen(body);
+    for (const GlutOptionSpec& g : glutOptions) {
+        if (std::strlen(g.name) != n || std::strncmp(body, g.name, n) != 0) continue;
+        if (eq && !g.takesArgument) return nullptr;
+        if (eq) inlineValue = eq + 1;
+        return &g;
+    }
     return nullptr;
 }
 
@@ -164,6 +179,15 @@ bool store(const OptionSpec& o, const char* value, Options& out, std::string& er
     case F::Sound:
         out.sound = true;
         break;
+    case F::Intro:
+        out.intro = true;
+        break;
+    case F::NoIntro:
+        out.intro = false;
+        break;
+    case F::Verbose:
+        out.verbose = true;
+        break;
     default:
         break;
     }
@@ -225,22 +249,25 @@ bool parseWindowId(const char* text, unsigned long& id) {
     return true;
 }
 
-int parseOptions(int& argc, char** argv, const char* hostWindow, Options& out, std::string& error) {
+int parseOptions(int argc, char** argv, const char* hostWindow, Options& out, std::string& error) {
     out = Options{};
     error.clear();
-    int kept = 1;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        if (const GlutOptionSpec* g = findGlutOption(arg)) {
-            argv[kept++] = argv[i];
+        const char* glutValue = nullptr;
+        if (const GlutOptionSpec* g = findGlutOption(arg, glutValue)) {
+            out.glutArgs.emplace_back(g->name);
             if (!g->takesArgument) continue;
-            if (i + 1 >= argc) {
-                error = std::string("vellumora: ") + arg + " needs a value";
-                return ParseError;
+            if (!glutValue) {
+                if (i + 1 >= argc) {
+                    error = std::string("vellumora: ") + arg + " needs a value";
+                    return ParseError;
+                }
+                glutValue = argv[++i];
             }
-            if (std::strcmp(arg, "-display") == 0) out.displayName = argv[i + 1];
-            if (std::strcmp(arg, "-geometry") == 0) out.geometry = argv[i + 1];
-            argv[kept++] = argv[++i];
+            if (std::strcmp(g->name, "-display") == 0) out.displayName = glutValue;
+            if (std::strcmp(g->name, "-geometry") == 0) out.geometry = glutValue;
+            out.glutArgs.emplace_back(glutValue);
             continue;
         }
         if (arg[0] != '-' || arg[1] == '\0') {
@@ -270,8 +297,6 @@ int parseOptions(int& argc, char** argv, const char* hostWindow, Options& out, s
         }
         if (!store(*o, value ? value : "", out, error)) return ParseError;
     }
-    argc = kept;
-    argv[kept] = nullptr;
     out.hosted = out.hasWindowId || out.root;
     if (out.help) return ParseHelp;
     if (out.version) return ParseVersion;
@@ -339,7 +364,8 @@ void printHelp(std::FILE* out, const char* filesText) {
     }
     std::fprintf(out,
                  "\nEvery option also works with one dash (-root, -fps). GLUT's own options "
-                 "(-display, -geometry, ...) are passed on.\nThe look options hold for this run "
+                 "(-display, -geometry, ...) are passed on;\n--display DISPLAY and --geometry "
+                 "WxH+X+Y are the same with two dashes.\nThe look options hold for this run "
                  "only and are never saved.\n\n%s",
                  filesText ? filesText : "");
 }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 enum class OptionArg { None, Int, Float, Dir, WindowId };
 
@@ -26,6 +27,9 @@ enum class OptionField {
     FpsClock,
     Sound,
     RenderScale,
+    Intro,
+    NoIntro,
+    Verbose,
     ImagesDir
 };
 
@@ -45,7 +49,8 @@ int optionCount();
 // The row named name (without dashes), or nullptr.
 const OptionSpec* findOption(const char* name);
 
-// GLUT's own options, passed through to glutInit untouched; some take an argument.
+// GLUT's own options, passed on to glutInit in GLUT's spelling; some take an argument. They
+// are also taken with two dashes, and those with an argument as "--name=value".
 struct GlutOptionSpec {
     const char* name; // with its single dash: "-display"
     bool takesArgument;
@@ -70,6 +75,10 @@ struct Options {
     bool fpsClock = false;
     bool sound = false;
     float renderScale = 1;
+    // Start with the title (the first scene step), or with the show itself.
+    bool intro = true;
+    // Hosted, the log is echoed to standard output only when asked for.
+    bool verbose = false;
     std::string imagesDir; // --images: the user's pictures ("" for none)
 
     // Drawing into a window another program owns (--root, --window-id, XSCREENSAVER_WINDOW).
@@ -78,14 +87,16 @@ struct Options {
     std::string displayName;
     // GLUT's -geometry: a window of that size and place for this run ("" when not given).
     std::string geometry;
+    // GLUT's own options as glutInit takes them ("-display", ":1", ...), in order.
+    std::vector<std::string> glutArgs;
 };
 
 enum ParseResult { ParseRun = 0, ParseHelp = 1, ParseVersion = 2, ParseError = 3 };
 
-// Parses the command line into out. The program's own options are taken out of argv (argc
-// shrinks); GLUT's own stay, in order, for glutInit. hostWindow is XSCREENSAVER_WINDOW's
-// value (nullptr when unset). On ParseError, error holds the message for standard error.
-int parseOptions(int& argc, char** argv, const char* hostWindow, Options& out, std::string& error);
+// Parses the command line (argv[0] the program's name) into out; GLUT's own options go to
+// out.glutArgs. hostWindow is XSCREENSAVER_WINDOW's value (nullptr when unset). On
+// ParseError, error holds the message for standard error.
+int parseOptions(int argc, char** argv, const char* hostWindow, Options& out, std::string& error);
 
 // A window id as X prints it: decimal or 0x hex, not zero. Returns false for anything else.
 bool parseWindowId(const char* text, unsigned long& id);

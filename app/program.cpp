@@ -74,6 +74,7 @@ int startProgram(const Platform& p, const Options& o, int width, int height) {
     pictureBuffer.setRenderScale(o.renderScale);
     pictureBuffer.start(width, height, platform.keepsPicture());
     startUp();
+    if (!o.intro) skipFirstIntro();
     startPictures(o);
     handleReshape(width, height);
     logLine("Ready...\n");

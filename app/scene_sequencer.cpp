@@ -73,6 +73,11 @@ void sceneSequencer(int flags) {
     if ((flags & FlagApply) && exitStartTime == 0) applyStep(sceneSteps[stepIndex]);
 }
 
+void skipFirstIntro() {
+    // The first frame then finds the intro's time up and moves on to the main step itself.
+    frameClock.skipAhead(static_cast<int>(sceneSteps[0].duration * 1000));
+}
+
 void automaticChanges() {
     if (prefs.userMode || introDone == 0) return;
     const float now = frameClock.now;

@@ -86,4 +86,8 @@ extern const SceneStep sceneSteps[2];
 // The sequencer's flags: apply the current step's settings; move on to the next step.
 enum SequencerFlag { FlagApply = 1, FlagAdvance = 2 };
 void sceneSequencer(int flags);
+// Start-up without the title: the show starts as a normal run's does when the first intro has
+// run its time (the clock's step back, the main step's look and end, the automatic changes'
+// timers), without the intro's frames, sound or timed shatter.
+void skipFirstIntro();
 void automaticChanges();

@@ -151,6 +151,6 @@ std::string settingsPath(const char* fileName) {
     return filePlaces.configFound ? join(filePlaces.configDir, fileName) : "";
 }
 
-std::string logPath() {
-    return filePlaces.stateFound ? join(filePlaces.stateDir, "app.log") : "";
+std::string logPath(const char* fileName) {
+    return filePlaces.stateFound ? join(filePlaces.stateDir, fileName) : "";
 }

@@ -51,5 +51,5 @@ extern FilePlaces filePlaces;
 std::string dataPath(const char* name);
 // A settings file's name in the settings folder.
 std::string settingsPath(const char* fileName);
-// The log file's name in the log folder.
-std::string logPath();
+// A log file's name in the log folder ("" when there is none).
+std::string logPath(const char* fileName = "app.log");

@@ -11,7 +11,7 @@ constexpr float longestGap = 0.1f + 0.0005f;
 } // namespace
 
 void FrameClock::update() {
-    rawMillis = platform.elapsedMillis();
+    rawMillis = platform.elapsedMillis() + skippedMillis;
     rawSeconds = rawMillis * 0.001f;
     now = offset + rawSeconds;
     delta = now - previous;
@@ -22,4 +22,10 @@ void FrameClock::update() {
         now = rawSeconds + offset;
     }
     previous = now;
+}
+
+void FrameClock::skipAhead(int millis) {
+    skippedMillis += millis;
+    // The first frame's step is then as long as it would have been.
+    previous += millis * 0.001f;
 }

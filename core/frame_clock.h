@@ -5,6 +5,9 @@ class FrameClock {
   public:
     virtual ~FrameClock() = default;
     void update();
+    // The clock reads as if this much time had passed before the first frame; what it had
+    // counted stays (a start that skips a timed part of the programme).
+    void skipAhead(int millis);
 
     float now = 0;
     float delta = 0.01f;
@@ -12,4 +15,5 @@ class FrameClock {
     float offset = 0;
     float rawSeconds = 0;
     int rawMillis = 0;
+    int skippedMillis = 0;
 };

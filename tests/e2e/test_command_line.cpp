@@ -1,6 +1,7 @@
 // The command line on the real program: --help, --version and refused options with their exit
-// codes, GLUT's own -display reaching GLUT, and --max-fps holding the frame rate (buffer swaps
-// counted by the benchmarks' preloaded counter) at a fraction of the uncapped CPU time.
+// codes, GLUT's own -display and -geometry reaching GLUT in their GLUT and GNU spellings (also
+// hosted), and --max-fps holding the frame rate (buffer swaps counted by the benchmarks'
+// preloaded counter) at a fraction of the uncapped CPU time.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -77,12 +78,39 @@ TEST(CommandLine, VersionIsOneLine) {
     EXPECT_EQ(r.err, "");
 }
 
-// GLUT's -display still reaches glutInit: with DISPLAY empty, only it names the server.
-TEST(CommandLine, GlutDisplayOptionReachesGlut) {
+// GLUT's -display and -geometry, and their two-dash spellings, which reach GLUT as its own.
+enum class Spelling { GlutOwn, TwoDashes, TwoDashesEquals };
+struct SpellingCase {
+    const char* label;
+    Spelling spelling;
+};
+const SpellingCase spellingCases[] = {
+    {"one_dash", Spelling::GlutOwn},
+    {"two_dashes", Spelling::TwoDashes},
+    {"two_dashes_equals", Spelling::TwoDashesEquals},
+};
+std::vector<std::string> spelled(Spelling s, const std::string& name, const std::string& value) {
+    switch (s) {
+    case Spelling::GlutOwn:
+        return {"-" + name, value};
+    case Spelling::TwoDashes:
+        return {"--" + name, value};
+    case Spelling::TwoDashesEquals:
+        break;
+    }
+    return {"--" + name + "=" + value};
+}
+
+class GlutSpelling : public ::testing::TestWithParam<SpellingCase> {};
+
+// With DISPLAY empty, only the option names the server.
+TEST_P(GlutSpelling, DisplayOptionReachesGlut) {
     RunOptions o;
     ProgramRun probe(o);
     ASSERT_TRUE(probe.startServer());
-    ASSERT_TRUE(probe.startProgram({"-display", probe.display(), "--window"}, {"DISPLAY="}));
+    std::vector<std::string> args = spelled(GetParam().spelling, "display", probe.display());
+    args.push_back("--window");
+    ASSERT_TRUE(probe.startProgram(args, {"DISPLAY="}));
     ASSERT_FALSE(probe.waitForWindow().empty()) << probe.stdoutText();
     int w = 0, h = 0;
     ASSERT_TRUE(probe.windowSize(w, h));
@@ -92,10 +120,10 @@ TEST(CommandLine, GlutDisplayOptionReachesGlut) {
     EXPECT_EQ(probe.quitAtOnce(15), 0) << probe.stdoutText();
 }
 
-// GLUT's -geometry gives a window of that size for the run, over the first run's full screen.
-TEST(CommandLine, GlutGeometryOptionSizesTheWindow) {
+// A window of that size for the run, over the first run's full screen.
+TEST_P(GlutSpelling, GeometryOptionSizesTheWindow) {
     RunOptions o;
-    o.args = {"-geometry", "320x240+10+20"};
+    o.args = spelled(GetParam().spelling, "geometry", "320x240+10+20");
     ProgramRun run(o);
     ASSERT_TRUE(run.start());
     ASSERT_FALSE(run.waitForWindow().empty()) << run.stdoutText();
@@ -105,6 +133,20 @@ TEST(CommandLine, GlutGeometryOptionSizesTheWindow) {
     EXPECT_EQ(h, 240);
     EXPECT_EQ(run.quitAtOnce(15), 0) << run.stdoutText();
 }
+
+// Hosted, the display option names the server the host's window is on.
+TEST_P(GlutSpelling, DisplayOptionNamesTheHostedServer) {
+    ProgramRun run;
+    ASSERT_TRUE(run.startServer());
+    std::vector<std::string> args = spelled(GetParam().spelling, "display", run.display());
+    args.push_back("--root");
+    ASSERT_TRUE(run.startProgram(args, {"DISPLAY="}));
+    ASSERT_TRUE(run.waitForLogLine("Ready...", 30)) << run.stdoutText();
+    expectCleanStop(run, SIGTERM);
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, GlutSpelling, ::testing::ValuesIn(spellingCases),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // ---- Frame pacing.
 struct SwapSample {

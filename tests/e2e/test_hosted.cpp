@@ -176,9 +176,8 @@ TEST(Hosted, HostWindowGoingAwayEndsCleanly) {
     ASSERT_TRUE(waitForShow(run, {0, 0, 300, 200}, 30)) << run.stdoutText();
     host.destroy();
     EXPECT_EQ(run.waitExit(2), 0) << run.stdoutText();
-    EXPECT_NE(run.stdoutText().find("vellumora: the window it draws into has gone"),
-              std::string::npos)
-        << run.stdoutText();
+    // A real fault: one line, and nothing else hosted.
+    EXPECT_EQ(run.stdoutText(), "vellumora: the window it draws into has gone\n");
     expectClosingLines(run);
 }
 
@@ -190,9 +189,7 @@ TEST(Hosted, LostXConnectionEndsItWithAMessage) {
     ASSERT_TRUE(run.waitForLogLine("Ready...", 30)) << run.stdoutText();
     run.stopServer();
     EXPECT_EQ(run.waitExit(5), 1) << run.stdoutText();
-    EXPECT_NE(run.stdoutText().find("vellumora: lost the connection to the X server"),
-              std::string::npos)
-        << run.stdoutText();
+    EXPECT_EQ(run.stdoutText(), "vellumora: lost the connection to the X server\n");
     expectClosingLines(run);
 }
 

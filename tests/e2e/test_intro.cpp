@@ -1,6 +1,6 @@
 // The intro title in the real program: a first run opens on the blue frame with the rocking
-// logo inside, and "\" in the main step plays the intro again, with keys working and no
-// shatter of its own at 8 s.
+// logo inside, "\" in the main step plays the intro again, with keys working and no
+// shatter of its own at 8 s, and --no-intro starts with the swarm.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -87,5 +87,36 @@ TEST(IntroRun, BackslashReplaysItWithKeysWorkingAndNoShatterOfItsOwn) {
     const Picture after = run.screenshot();
     expectIntro(after, "replay_8s");
     EXPECT_LT(boxChanged(before, after, FrameInside, false), 0.03) << "the replay shattered";
+    EXPECT_EQ(run.quitAtOnce(15), 0);
+}
+
+// Without the title the moving, coloured swarm is on screen within 2 s of the start, and
+// character keys act at once ("!" saves), as after an intro.
+TEST(IntroRun, NoIntroStartsWithTheSwarm) {
+    RunOptions o;
+    o.args = {"--no-intro"};
+    ProgramRun run(o);
+    ASSERT_TRUE(run.start());
+    ASSERT_FALSE(run.waitForWindow().empty()) << run.stdoutText();
+    ASSERT_TRUE(run.waitForLogLine("Ready...", 20)) << run.log();
+    const Clock::time_point t0 = Clock::now();
+    const auto swarm = [](const Picture& p) {
+        return !p.empty() && !introShown(p) && p.mean(0, 0, p.width, p.height) > 2.0 &&
+               p.spread(0, 0, p.width, p.height) > 3.0 && colouredFraction(p, 12) > 0.005;
+    };
+    bool shown = false;
+    double at = 0;
+    Picture last = run.screenshot();
+    while (!shown && std::chrono::duration<double>(Clock::now() - t0).count() < 2.0) {
+        ProgramRun::pause(0.25);
+        const Picture now = run.screenshot();
+        shown = swarm(last) && swarm(now) && last.changedFraction(now, 8) > 0.01;
+        at = std::chrono::duration<double>(Clock::now() - t0).count();
+        last = now;
+    }
+    if (!shown) last.savePng(::testing::TempDir() + "no_intro.png");
+    EXPECT_TRUE(shown) << "no moving swarm within 2 s";
+    EXPECT_LE(at, 2.0);
+    EXPECT_FALSE(run.saveSettings(1.5).empty()) << "\"!\" did not save at once";
     EXPECT_EQ(run.quitAtOnce(15), 0);
 }

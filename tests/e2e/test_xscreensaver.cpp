@@ -1,6 +1,6 @@
-// The program as XScreenSaver's one hack: the daemon on its own Xvfb starts it on activation,
-// the root window shows the intro and then the moving swarm, and deactivation ends it at once
-// and cleanly.
+// The program as XScreenSaver's one hack, set up as the README tells a new user to: the
+// daemon on its own Xvfb starts it on activation, the root window shows the intro and then
+// the moving swarm, and deactivation ends it at once and cleanly.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -14,9 +14,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,10 +69,26 @@ pid_t processOf(const std::string& exe) {
     return 0;
 }
 
-// The XScreenSaver daemon on the run's display with a home of its own whose settings list
-// the program (a copy in the run folder) as the one hack. The daemon refuses to launch hacks
-// as root, so a root test runs it as nobody, with a home nobody owns and a run folder nobody
-// can read.
+// The README's command for a user without a ~/.xscreensaver, word for word: the line of its
+// "In a screen saver" section that writes the file.
+std::string readmeCommand() {
+    std::istringstream readme(readText(std::string(VELLUMORA_SOURCE_DIR) + "/README.md"));
+    bool inSection = false;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.rfind("## ", 0) == 0) inSection = line == "## In a screen saver";
+        const size_t start = line.find_first_not_of(' ');
+        if (inSection && start != std::string::npos && line.compare(start, 7, "printf ") == 0 &&
+            line.find("> ~/.xscreensaver") != std::string::npos)
+            return line.substr(start);
+    }
+    return "";
+}
+
+// The XScreenSaver daemon on the run's display with a home of its own, whose settings are
+// what the README's command writes: the program as the one hack, found on the daemon's path
+// (a copy in the run folder, where an installed program would be in the hack folder). The
+// daemon refuses to launch hacks as root, so a root test runs it as nobody, with a home
+// nobody owns and a run folder nobody can read.
 class Daemon {
   public:
     explicit Daemon(ProgramRun& run) : run_(run) {}
@@ -95,17 +113,15 @@ class Daemon {
         if (ec) return false;
         chmod(hack().c_str(), 0755);
         fs::create_directory(home(), ec);
-        std::ofstream(home() + "/.xscreensaver") << "mode: one\n"
-                                                    "selected: 0\n"
-                                                    "lock: False\n"
-                                                    "splash: False\n"
-                                                    "fade: False\n"
-                                                    "unfade: False\n"
-                                                    "dpmsEnabled: False\n"
-                                                    "timeout: 0:30:00\n"
-                                                    "programs: GL: "
-                                                 << hack() << " --root \\n\n"
-                                                 << moreSettings;
+        const std::string command = readmeCommand();
+        if (command.empty()) return false;
+        // Run by a shell as the user would type it, in the daemon's home.
+        const std::string script = folder + "/readme_command.sh";
+        std::ofstream(script) << command << "\n";
+        const std::string write = "env HOME='" + home() + "' sh '" + script + "'";
+        if (std::system(write.c_str()) != 0) return false;
+        // Lines of the user's own, as the settings program adds them.
+        if (!moreSettings.empty()) std::ofstream(home() + "/.xscreensaver", std::ios::app) << moreSettings;
         const bool asRoot = geteuid() == 0;
         if (asRoot) {
             const passwd* nobody = getpwnam("nobody");
@@ -128,6 +144,8 @@ class Daemon {
             dup2(fd, 2);
             setenv("HOME", home().c_str(), 1);
             setenv("DISPLAY", display.c_str(), 1);
+            const char* path = std::getenv("PATH");
+            setenv("PATH", (folder + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
             unsetenv("XDG_CONFIG_HOME");
             unsetenv("XDG_STATE_HOME");
             if (asRoot)
@@ -202,6 +220,10 @@ bool swarmShown(const Picture& p) {
 } // namespace
 
 TEST(XScreenSaver, RunsTheProgramAsItsHackAndEndsItOnDeactivation) {
+    // The daemon looks in its own hack folder first: an installed program would run there
+    // instead of this build's.
+    if (fs::exists("/usr/libexec/xscreensaver/vellumora"))
+        GTEST_SKIP() << "an installed vellumora would be the daemon's hack";
     ProgramRun run;
     ASSERT_TRUE(run.startServer());
     Daemon daemon(run);
@@ -259,7 +281,11 @@ TEST(XScreenSaver, RunsTheProgramAsItsHackAndEndsItOnDeactivation) {
     EXPECT_NE(appLog.find("\nFin\n"), std::string::npos) << appLog;
     const std::string hostLog = daemon.log();
     EXPECT_EQ(hostLog.find("unexpectedly terminated"), std::string::npos) << hostLog;
-    EXPECT_EQ(hostLog.find("exited abnormally"), std::string::npos) << hostLog;
+    // With its default unfade the daemon calls an exit with status 0 after its SIGTERM
+    // "exited abnormally with status 0": its wording, not a fault. Any other status or a
+    // signal is one.
+    EXPECT_FALSE(std::regex_search(hostLog, std::regex("abnormally with status [1-9]|signal")))
+        << hostLog;
     for (const std::string& dir : {daemon.home(), run.folder()})
         for (const auto& e : fs::directory_iterator(dir))
             EXPECT_NE(e.path().filename().string().rfind("core", 0), 0u) << e.path();

@@ -1,5 +1,6 @@
 // Whole frames of the program on the test clock, from start-up in an empty folder: the popup
-// over the manual camera, and the exit fade wherever it starts in the first intro.
+// over the manual camera, the exit fade wherever it starts in the first intro, and a start
+// without the intro.
 #include <GL/gl.h>
 
 #include <cstring>
@@ -130,4 +131,57 @@ TEST_F(ProgramFrames, ExitFadeLastsTwoSecondsWhereverItStartsInTheFirstIntro) {
         EXPECT_GT(lastAlpha, 0.9f);
         EXPECT_NEAR(testPlatform.millis - escapeAt, 2000, 2 * FrameMillis);
     }
+}
+
+// Started with --no-intro, the first frames are those a normal run draws once its intro has
+// had its ten seconds: the main step with its look, the clock stepped back by 5 s (so the
+// automatic changes' timers start where they do after the intro), the step's end 9999 s on.
+// The intro itself never draws: no intro sound, no timed shatter.
+TEST_F(ProgramFrames, WithoutTheIntroTheShowStartsAsItDoesAfterTheIntro) {
+    struct State {
+        float raw, now, stepEnd, pulse;
+        int step, done, capture;
+        float fov, lightmapMagX;
+        int screenClear, lightmapFlags;
+    };
+    const auto state = [] {
+        return State{frameClock.rawSeconds, frameClock.now,     stepEnd,
+                     nextPulseStart,        stepIndex,          introDone,
+                     captureState,          prefs.fov,          prefs.lightmapMagX,
+                     prefs.screenClear,     prefs.lightmapFlags};
+    };
+    // The normal run, two frames into the main step.
+    framesUntil(10000);
+    ASSERT_EQ(stepIndex, 0);
+    framesUntil(10000 + 2 * FrameMillis);
+    const State after = state();
+    ASSERT_EQ(after.step, 1);
+    EXPECT_NEAR(after.now, after.raw - 5, 0.001f);
+
+    pictureBuffer.release();
+    Options noIntro;
+    noIntro.intro = false;
+    startProgram(Width, Height, noIntro);
+    frame();
+    EXPECT_EQ(stepIndex, 1) << "the first frame is the main step's";
+    EXPECT_EQ(introDone, 1);
+    EXPECT_EQ(prefs.fov, 110) << "the main step's look";
+    frame();
+    const State skipped = state();
+    EXPECT_FLOAT_EQ(skipped.raw, after.raw);
+    EXPECT_FLOAT_EQ(skipped.now, after.now);
+    EXPECT_NEAR(skipped.stepEnd, 10.04f + 9999, 0.01f);
+    EXPECT_FLOAT_EQ(skipped.stepEnd, after.stepEnd);
+    EXPECT_FLOAT_EQ(skipped.pulse, after.pulse);
+    EXPECT_EQ(skipped.capture, CaptureIdle);
+    EXPECT_EQ(skipped.capture, after.capture);
+    EXPECT_EQ(skipped.fov, after.fov);
+    EXPECT_EQ(skipped.lightmapMagX, after.lightmapMagX);
+    EXPECT_EQ(skipped.screenClear, after.screenClear);
+    EXPECT_EQ(skipped.lightmapFlags, after.lightmapFlags);
+    EXPECT_EQ(introSoundStarted, 0) << "the intro drew a frame";
+    // Character keys act at once, as after the intro.
+    EXPECT_EQ(prefs.polygonMode, 0);
+    handleKey('w', 0, 0);
+    EXPECT_EQ(prefs.polygonMode, 1);
 }

@@ -248,8 +248,14 @@ bool ProgramRun::startServer() {
         dup2(devnull, 1);
         dup2(devnull, 2);
         const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", options_.screen.c_str(),
-               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        if (options_.secondScreen.empty())
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0",
+                   options_.screen.c_str(), "-nolisten", "tcp", "-noreset",
+                   static_cast<char*>(nullptr));
+        else
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0",
+                   options_.screen.c_str(), "-screen", "1", options_.secondScreen.c_str(),
+                   "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -284,6 +290,23 @@ bool ProgramRun::startProgram(const std::vector<std::string>& moreArgs,
         execProgram(exe, args, env);
     }
     return programPid_ > 0;
+}
+
+int ProgramRun::startBeside(int screen, const std::vector<std::string>& args,
+                            const std::vector<std::string>& env,
+                            const std::string& outputPath) const {
+    if (displayNumber_ < 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0);
+        if (chdir(folder_.c_str()) != 0) _exit(126);
+        const int fd = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 1);
+        dup2(fd, 2);
+        setenv("DISPLAY", (display() + "." + std::to_string(screen)).c_str(), 1);
+        execProgram(exePath_, args, env);
+    }
+    return pid;
 }
 
 std::string ProgramRun::stdoutText() const {

@@ -30,6 +30,8 @@ struct Picture {
 
 struct RunOptions {
     std::string screen = "1280x720x24";
+    // A second X screen of this size on the same server ("" for none).
+    std::string secondScreen;
     bool withData = true;
     // Bytes of a settings file to place in the run folder before start (empty: none).
     std::vector<uint8_t> prefs;
@@ -74,6 +76,11 @@ class ProgramRun {
     bool startServer();
     bool startProgram(const std::vector<std::string>& moreArgs = {},
                       const std::vector<std::string>& moreEnv = {});
+    // Another program on this run's server, on the given X screen, started in the run folder
+    // with these arguments and environment entries; its standard output and error go to
+    // outputPath. Returns its process id (or -1); the caller ends it and waits for it.
+    int startBeside(int screen, const std::vector<std::string>& args,
+                    const std::vector<std::string>& env, const std::string& outputPath) const;
     // Ends the X server under the program's feet.
     void stopServer();
     // Sends a signal to the program's process.

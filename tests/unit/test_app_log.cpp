@@ -1,8 +1,10 @@
 // The application log: one line per entry in "app.log" and on standard output, a fresh file
 // for each run, long messages cut to the line buffer, a log it cannot open, and the entries
-// after a failed first open, which keep what the file held.
+// after a failed first open, which keep what the file held; without the echo, a screen's own
+// log, and a log another running program holds, which a run leaves whole.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -29,8 +31,8 @@ class AppLog : public ::testing::Test {
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
     }
-    static std::string file() {
-        std::ifstream f("app.log");
+    static std::string file(const std::string& name = "app.log") {
+        std::ifstream f(name);
         std::stringstream ss;
         ss << f.rdbuf();
         return ss.str();
@@ -87,4 +89,68 @@ TEST_F(AppLog, AfterAFailedFirstOpenLaterEntriesAppend) {
     EXPECT_EQ(logLine("Init Once..."), 0);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(file(), "earlier run\nInit Pref...\nInit Once...\n");
+}
+
+TEST_F(AppLog, WithoutTheEchoEntriesGoToTheFileOnly) {
+    setLogEcho(false);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(logLine("No Prefs found."), 0);
+    EXPECT_EQ(logLine("Ready...\n"), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(file(), "No Prefs found.\nReady...\n\n");
+}
+
+TEST_F(AppLog, AProgramOnAScreenAboveZeroKeepsItsOwnLog) {
+    std::ofstream("app.log") << "screen 0's run\n";
+    setLogScreen(1);
+    testing::internal::CaptureStdout();
+    logLine("Init Once...");
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(logFileName(), "app-screen1.log");
+    EXPECT_EQ(file("app-screen1.log"), "Init Once...\n");
+    EXPECT_EQ(file(), "screen 0's run\n");
+}
+
+// Another program, still running, has its log in app.log: a run started beside it keeps its
+// own log after its process number and leaves that one whole; once the other has ended, the
+// next run takes app.log again and starts it afresh.
+TEST_F(AppLog, ALogAnotherRunningProgramHoldsIsLeftWhole) {
+    int toParent[2], toChild[2];
+    ASSERT_EQ(pipe(toParent), 0);
+    ASSERT_EQ(pipe(toChild), 0);
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        setLogEcho(false);
+        logLine("the other program's start");
+        char c = 'r';
+        if (write(toParent[1], &c, 1) != 1) _exit(1);
+        if (read(toChild[0], &c, 1) != 1) _exit(1);
+        logLine("the other program's end");
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(toParent[0], &c, 1), 1);
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(logLine("No Prefs found."), 0);
+    EXPECT_EQ(logLine("Init Pref..."), 0);
+    testing::internal::GetCapturedStdout();
+    const std::string own = "app-" + std::to_string(getpid()) + ".log";
+    EXPECT_EQ(logFileName(), own);
+    EXPECT_EQ(file(own), "No Prefs found.\nInit Pref...\n");
+
+    ASSERT_EQ(write(toChild[1], &c, 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    EXPECT_EQ(file(), "the other program's start\nthe other program's end\n");
+
+    resetLogForTest(); // a new run, now that the other has ended
+    testing::internal::CaptureStdout();
+    logLine("Fin");
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(logFileName(), "app.log");
+    EXPECT_EQ(file(), "Fin\n");
+    for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]})
+        close(fd);
 }

@@ -77,7 +77,8 @@ std::multimap<std::string, Use> uses() {
 }
 
 // What a host or the user's own shell says, not a look to pick in the settings program:
-// XScreenSaver gives --root itself (in the command element), the rest are for a shell.
+// XScreenSaver gives --root itself (in the command element), the rest are for a shell. The
+// title is picked by its "off" spelling, --no-intro; --intro is the default's.
 bool offeredInSettings(const OptionSpec& o) {
     switch (o.field) {
     case OptionField::Help:
@@ -87,6 +88,8 @@ bool offeredInSettings(const OptionSpec& o) {
     case OptionField::DataDir:
     case OptionField::Root:
     case OptionField::WindowId:
+    case OptionField::Intro:
+    case OptionField::Verbose:
         return false;
     default:
         return true;
@@ -130,6 +133,21 @@ TEST(HackDescription, IsTheProgramsAndStartsItOnTheRootWindow) {
         std::find_if(all.begin(), all.end(), [](const Element& e) { return e.tag == "command"; });
     ASSERT_NE(command, all.end());
     EXPECT_EQ(command->attributes.at("arg"), "--root");
+}
+
+// XScreenSaver's checkbox with only an "unset" argument is on by default and passes the
+// argument when it is cleared.
+TEST(HackDescription, TheTitleIsACheckboxOnByDefault) {
+    const auto& all = hackDescription();
+    auto title = std::find_if(all.begin(), all.end(), [](const Element& e) {
+        auto it = e.attributes.find("_label");
+        return it != e.attributes.end() && it->second == "Start with the title";
+    });
+    ASSERT_NE(title, all.end()) << "no \"Start with the title\"";
+    EXPECT_EQ(title->tag, "boolean");
+    EXPECT_EQ(title->attributes.count("arg-set"), 0u);
+    ASSERT_EQ(title->attributes.count("arg-unset"), 1u);
+    EXPECT_EQ(title->attributes.at("arg-unset"), "--no-intro");
 }
 
 TEST(HackDescription, NamesOnlyOptionsTheProgramTakes) {

@@ -17,7 +17,7 @@ struct Parsed {
     int result;
     Options options;
     std::string error;
-    std::vector<std::string> left; // what stays for glutInit, program name first
+    std::vector<std::string> left; // what goes to glutInit, program name first
 };
 
 Parsed parse(const std::vector<std::string>& args, const char* hostWindow = nullptr) {
@@ -30,8 +30,8 @@ Parsed parse(const std::vector<std::string>& args, const char* hostWindow = null
     int argc = static_cast<int>(storage.size());
     Parsed p;
     p.result = parseOptions(argc, argv.data(), hostWindow, p.options, p.error);
-    for (int i = 0; i < argc; ++i)
-        p.left.emplace_back(argv[i]);
+    p.left = {"vellumora"};
+    p.left.insert(p.left.end(), p.options.glutArgs.begin(), p.options.glutArgs.end());
     return p;
 }
 
@@ -55,7 +55,7 @@ const GoodCase goodCases[] = {
      [](const Options& o) {
          return o.fullScreen == -1 && o.maxFps == -1 && o.imageCount == -1 && o.trails == -1 &&
                 o.letterbox == -1 && !o.hosted && !o.userMode && !o.fpsClock && !o.sound &&
-                o.renderScale == 1.0f && o.dataDir.empty();
+                o.renderScale == 1.0f && o.dataDir.empty() && o.intro && !o.verbose;
      }},
     {"window", {"--window"}, [](const Options& o) { return o.fullScreen == 0; }},
     {"fullscreen_one_dash", {"-fullscreen"}, [](const Options& o) { return o.fullScreen == 1; }},
@@ -93,6 +93,13 @@ const GoodCase goodCases[] = {
     {"sound", {"--sound"}, [](const Options& o) { return o.sound; }},
     {"scale_quarter", {"--scale", "0.25"}, [](const Options& o) { return o.renderScale == 0.25f; }},
     {"scale_one", {"--scale=1"}, [](const Options& o) { return o.renderScale == 1.0f; }},
+    {"no_intro", {"--no-intro"}, [](const Options& o) { return !o.intro; }},
+    {"no_intro_one_dash", {"-no-intro"}, [](const Options& o) { return !o.intro; }},
+    {"intro_after_no_intro", {"--no-intro", "--intro"}, [](const Options& o) { return o.intro; }},
+    {"verbose", {"--verbose"}, [](const Options& o) { return o.verbose; }},
+    {"verbose_one_dash",
+     {"-verbose", "--root"},
+     [](const Options& o) { return o.verbose && o.hosted; }},
 };
 
 class GoodCommandLine : public ::testing::TestWithParam<GoodCase> {};
@@ -146,6 +153,10 @@ const BadCase badCases[] = {
     {{"--data"}, "--data needs a value"},
     {{"--data="}, "--data takes a folder"},
     {{"-display"}, "-display needs a value"},
+    {{"--display"}, "--display needs a value"},
+    {{"--geometry"}, "--geometry needs a value"},
+    {{"--sync=1"}, "unknown option '--sync=1'"},
+    {{"--no-intro=1"}, "--no-intro takes no value"},
 };
 
 class BadCommandLine : public ::testing::TestWithParam<BadCase> {};
@@ -192,6 +203,48 @@ TEST(Options, GlutOptionsStayInOrderForGlutInit) {
     EXPECT_TRUE(p.options.fpsClock);
     EXPECT_EQ(p.options.displayName, ":5");
 }
+
+// GNU's two-dash spellings of GLUT's options reach glutInit in GLUT's own.
+struct GlutSpellingCase {
+    const char* label;
+    std::vector<std::string> args;
+    std::vector<std::string> left;
+    const char* display;
+    const char* geometry;
+};
+const GlutSpellingCase glutSpellingCases[] = {
+    {"display_two_dashes", {"--display", ":3"}, {"vellumora", "-display", ":3"}, ":3", ""},
+    {"display_equals", {"--display=:3.1"}, {"vellumora", "-display", ":3.1"}, ":3.1", ""},
+    {"geometry_two_dashes",
+     {"--geometry", "640x480+10+20"},
+     {"vellumora", "-geometry", "640x480+10+20"},
+     "",
+     "640x480+10+20"},
+    {"geometry_equals",
+     {"--geometry=320x200", "--count", "3"},
+     {"vellumora", "-geometry", "320x200"},
+     "",
+     "320x200"},
+    {"both_and_a_switch",
+     {"--display", ":7", "--iconic", "--geometry", "--fps"},
+     {"vellumora", "-display", ":7", "-iconic", "-geometry", "--fps"},
+     ":7",
+     "--fps"},
+};
+
+class GlutSpelling : public ::testing::TestWithParam<GlutSpellingCase> {};
+
+TEST_P(GlutSpelling, ReachesGlutInItsOwnSpelling) {
+    const GlutSpellingCase& c = GetParam();
+    const Parsed p = parse(c.args);
+    ASSERT_EQ(p.result, ParseRun) << p.error;
+    EXPECT_EQ(p.left, c.left);
+    EXPECT_EQ(p.options.displayName, c.display);
+    EXPECT_EQ(p.options.geometry, c.geometry);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, GlutSpelling, ::testing::ValuesIn(glutSpellingCases),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST(Options, GlutOptionArgumentsAreNotReadAsOptions) {
     // "-geometry" takes the next word whatever it looks like.
@@ -279,7 +332,9 @@ const TableRow expectedRows[] = {
     {"trails", OptionArg::None, 0, 0},    {"no-trails", OptionArg::None, 0, 0},
     {"letterbox", OptionArg::Int, 0, 6},  {"user-mode", OptionArg::None, 0, 0},
     {"fps", OptionArg::None, 0, 0},       {"sound", OptionArg::None, 0, 0},
-    {"scale", OptionArg::Float, 0.25, 1}, {"images", OptionArg::Dir, 0, 0},
+    {"scale", OptionArg::Float, 0.25, 1}, {"intro", OptionArg::None, 0, 0},
+    {"no-intro", OptionArg::None, 0, 0},  {"verbose", OptionArg::None, 0, 0},
+    {"images", OptionArg::Dir, 0, 0},
 };
 
 TEST(Options, TableHoldsEveryOptionWithItsRange) {
