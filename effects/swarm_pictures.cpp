@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "text/app_log.h"
-#include "textures/picture_decoder.h"
 
 namespace {
 
@@ -62,27 +61,12 @@ void SwarmPictures::frame(float seconds, int faintestImage, bool changesAllowed)
         beginUpload(slot);
     }
 
+    const int rows = std::min(UploadRowsPerFrame, pending.height - pendingRow);
     incoming.bind();
-    if (pendingRow < pending.height) {
-        const int rows = std::min(UploadRowsPerFrame, pending.height - pendingRow);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, pendingRow, pending.width, rows, GL_RGBA,
-                        GL_UNSIGNED_BYTE,
-                        pending.rgba.data() + static_cast<size_t>(pendingRow) * pending.width * 4);
-        pendingRow += rows;
-        return;
-    }
-    // The frame after the picture itself: its smaller levels (a third as many bytes again),
-    // so that an image drawn small samples a level near its size on screen.
-    for (size_t k = 0; k < pending.mipmaps.size(); ++k) {
-        int w = 0, h = 0;
-        mipmapSize(pending.width, pending.height, static_cast<int>(k) + 1, &w, &h);
-        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(k) + 1, GL_RGBA, w, h, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, pending.mipmaps[k].data());
-    }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL,
-                    static_cast<GLint>(pending.mipmaps.size()));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                    pending.mipmaps.empty() ? GL_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, pendingRow, pending.width, rows, GL_RGBA, GL_UNSIGNED_BYTE,
+                    pending.rgba.data() + static_cast<size_t>(pendingRow) * pending.width * 4);
+    pendingRow += rows;
+    if (pendingRow < pending.height) return;
 
     // Whole: the slot takes the new texture and the old one is filled next time.
     std::swap(slots[targetSlot].name, incoming.name);

@@ -12,9 +12,6 @@ struct DecodedPicture {
     int height = 0;
     // width * height * 4 bytes, R G B A; row 0 is the bottom of the picture.
     std::vector<unsigned char> rgba;
-    // Smaller copies for minified drawing (addMipmaps): level k + 1 is mipmaps[k], each half
-    // the one before on each side (at least 1), down to 1 x 1; empty until made.
-    std::vector<std::vector<unsigned char>> mipmaps;
     // The file it came from ("" when decoded from memory).
     std::string source;
 };

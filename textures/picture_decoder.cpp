@@ -80,38 +80,6 @@ int decodePicture(const unsigned char* bytes, size_t size, const PictureLimits& 
     return PictureDecoded;
 }
 
-void mipmapSize(int w, int h, int level, int* outW, int* outH) {
-    *outW = std::max(1, w >> level);
-    *outH = std::max(1, h >> level);
-}
-
-void addMipmaps(DecodedPicture& p) {
-    p.mipmaps.clear();
-    const std::vector<unsigned char>* above = &p.rgba;
-    int w = p.width, h = p.height;
-    for (int level = 1; w > 1 || h > 1; ++level) {
-        int lw = 0, lh = 0;
-        mipmapSize(p.width, p.height, level, &lw, &lh);
-        std::vector<unsigned char> next(static_cast<size_t>(lw) * lh * 4);
-        for (int y = 0; y < lh; ++y)
-            for (int x = 0; x < lw; ++x) {
-                const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
-                const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
-                for (int c = 0; c < 4; ++c) {
-                    auto at = [&](int px, int py) {
-                        return (*above)[(static_cast<size_t>(py) * w + px) * 4 + c];
-                    };
-                    next[(static_cast<size_t>(y) * lw + x) * 4 + c] = static_cast<unsigned char>(
-                        (at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
-                }
-            }
-        p.mipmaps.push_back(std::move(next));
-        above = &p.mipmaps.back();
-        w = lw;
-        h = lh;
-    }
-}
-
 PictureFileRead::~PictureFileRead() {
     if (fd >= 0) ::close(fd);
 }

@@ -35,12 +35,6 @@ class PictureFileRead {
     struct stat opened {};
 };
 
-// Adds the smaller levels to a decoded picture, each pixel the mean of the 2 x 2 (or 2 x 1 at
-// an odd edge) pixels above it. They take a third as many bytes again.
-void addMipmaps(DecodedPicture& picture);
-// The size of mipmap level `level` (0 the picture itself) of a w x h picture.
-void mipmapSize(int w, int h, int level, int* outW, int* outH);
-
 // A file through PictureFileRead and decodePicture; out.source is set to the path.
 int loadPictureFile(const std::string& path, const PictureLimits& limits, DecodedPicture& out);
 

@@ -134,7 +134,6 @@ void PictureLoader::run() {
         const int result = loadPictureFile(scan.files[file], limits, picture);
         if (result == PictureCancelled) break;
         if (result == PictureDecoded) {
-            addMipmaps(picture);
             if (!push(std::move(picture))) break;
             ++delivered;
             ++decodedCount;

@@ -359,23 +359,3 @@ TEST(PictureFiles, EachSkipHasItsOwnLogLine) {
               "Picture skipped (changed while read): /p/d.bmp");
     EXPECT_EQ(pictureSkipLine(PictureDecoded, "/p/e.jpg"), "");
 }
-
-TEST(PictureMipmaps, EachLevelHalvesAndAveragesDownToOnePixel) {
-    // 4 x 2: left half (0, 0, 0, 255) and (100, 0, 0, 255) on the rows, right half white.
-    DecodedPicture p;
-    p.width = 4;
-    p.height = 2;
-    p.rgba = {0,   0, 0, 255, 100, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255,
-              100, 0, 0, 255, 0,   0, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255};
-    addMipmaps(p);
-    ASSERT_EQ(p.mipmaps.size(), 2u); // 2 x 1, then 1 x 1
-    EXPECT_EQ(p.mipmaps[0], (std::vector<unsigned char>{50, 0, 0, 255, 255, 255, 255, 255}));
-    EXPECT_EQ(p.mipmaps[1], (std::vector<unsigned char>{153, 128, 128, 255}));
-    int w = 0, h = 0;
-    mipmapSize(512, 384, 9, &w, &h);
-    EXPECT_EQ(w, 1);
-    EXPECT_EQ(h, 1);
-    mipmapSize(512, 384, 2, &w, &h);
-    EXPECT_EQ(w, 128);
-    EXPECT_EQ(h, 96);
-}
