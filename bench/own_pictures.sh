@@ -3,9 +3,11 @@
 # 12 megapixels (made here by the project's picture maker), the program run with --images on
 # it and without, alternating, in one run. Reports the 99th-percentile frame time while the
 # pictures load (from 0.5 s after the first frame until the swarm's 30 pictures are in, at
-# most 9 s, all in the intro) and in the main step (13 to 23 s, a new picture every 4 s), the
+# most 9 s) and later (13 to 23 s, a new picture every 4 s), the
 # time from start to the first picture, and resident memory with 30 pictures showing. Both
-# runs are in user mode, so no automatic shatter falls into one and not the other.
+# runs start without the intro (the swarm shows from the first frame, so the pictures load
+# while it is drawn) and in user mode, so no automatic shatter falls into one and not the
+# other.
 #   usage: bench/own_pictures.sh [build dir=build] [runs=3]
 # Fix llvmpipe's threads for comparable figures, e.g. LP_NUM_THREADS=4 bench/own_pictures.sh
 set -uo pipefail
@@ -41,7 +43,7 @@ run() {
     for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
     local t0; t0=$(date +%s%N)
     (cd "$folder" && DISPLAY=":$(head -n1 "$work/display")" FRAME_LOG="$folder/frames.log" \
-        LD_PRELOAD="$work/frame_counter.so" exec ./vellumora --window --user-mode -geometry 1280x720+0+0 "$@" \
+        LD_PRELOAD="$work/frame_counter.so" exec ./vellumora --window --user-mode --no-intro -geometry 1280x720+0+0 "$@" \
         >/dev/null 2>&1) &
     local pid=$!
     local first=-1 all=-1 rss=""
@@ -75,7 +77,7 @@ end = loaded / 1000.0
 for ms in intervals:
     t += ms / 1000.0
     if 0.5 <= t < end: loading.append(ms)
-    # As long again right after, still in the intro: the same show with the loader idle.
+    # As long again right after: the same show with the loader idle.
     if end <= t < 2 * end - 0.5: after.append(ms)
     if 13.0 <= t < 23.0: main.append(ms)
 print("%.2f %.2f %.2f %d %d %.1f %d %d" % (p99(loading), p99(after), p99(main), first, allIn,
