@@ -29,7 +29,8 @@ enum class OptionField {
     RenderScale,
     Intro,
     NoIntro,
-    Verbose
+    Verbose,
+    ImagesDir
 };
 
 struct OptionSpec {
@@ -78,6 +79,7 @@ struct Options {
     bool intro = true;
     // Hosted, the log is echoed to standard output only when asked for.
     bool verbose = false;
+    std::string imagesDir; // --images: the user's pictures ("" for none)
 
     // Drawing into a window another program owns (--root, --window-id, XSCREENSAVER_WINDOW).
     bool hosted = false;
@@ -106,6 +108,10 @@ class PrefsOverrides;
 // The settings the options override for this run (window choice, count, speed, trails,
 // letterbox, user mode, FPS clock).
 void setOverrides(const Options& o, PrefsOverrides& out);
+
+// Where this run's own pictures come from: --images, else, hosted, the image folder the user
+// set for XScreenSaver's image hacks in home's .xscreensaver; "" for none.
+std::string picturesFolder(const Options& o, const std::string& home);
 
 // "vellumora <version>".
 const char* versionText();

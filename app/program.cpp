@@ -4,6 +4,9 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
 
 #include "app/options.h"
 #include "app/shell.h"
@@ -20,6 +23,15 @@ volatile sig_atomic_t stopAsked = 0;
 
 void onStopSignal(int) {
     stopAsked = 1;
+}
+
+// The user's pictures load from the first frame on, so they are ready when the swarm shows.
+void startPictures(const Options& o) {
+    const char* home = std::getenv("HOME");
+    const std::string folder = picturesFolder(o, home ? home : "");
+    if (folder.empty()) return;
+    swarmPictures.start(folder, std::random_device()());
+    imageField.pictures = &swarmPictures;
 }
 
 void releaseSound() {
@@ -63,6 +75,7 @@ int startProgram(const Platform& p, const Options& o, int width, int height) {
     pictureBuffer.start(width, height, platform.keepsPicture());
     startUp();
     if (!o.intro) skipFirstIntro();
+    startPictures(o);
     handleReshape(width, height);
     logLine("Ready...\n");
     return 0;
@@ -119,6 +132,8 @@ bool stopRequested() {
 
 void endProgram(EndReason reason) {
     logLine("\nShutting down...");
+    // A decode in progress is abandoned; the loader's thread ends before anything else.
+    swarmPictures.stop();
     releaseSound();
     logLine("Destroying window...");
     // A lost connection took the window with it; asking X to destroy it would fail again.
