@@ -10,6 +10,7 @@
 #include "app/show_commands.h"
 #include "core/prefs_overrides.h"
 #include "core/process_cpu.h"
+#include "core/xscreensaver_resources.h"
 
 #ifndef VELLUMORA_VERSION
 #error "VELLUMORA_VERSION comes from the build"
@@ -51,6 +52,8 @@ const OptionSpec options[] = {
     {"no-intro", 0, true, A::None, "", 0, 0, "start with the show itself, without the title", F::NoIntro},
     {"verbose", 0, true, A::None, "", 0, 0,
      "hosted, echo the log to standard output as the program's own window does", F::Verbose},
+    {"images", 0, true, A::Dir, "DIR", 0, 0,
+     "show your own pictures from DIR and its subfolders in the swarm (hosted without it: XScreenSaver's image folder)", F::ImagesDir},
 };
 // clang-format on
 constexpr int count = sizeof(options) / sizeof(options[0]);
@@ -167,7 +170,10 @@ bool store(const OptionSpec& o, const char* value, Options& out, std::string& er
             error = std::string("vellumora: --") + o.name + " takes a folder, not an empty name";
             return false;
         }
-        out.dataDir = value;
+        if (o.field == F::ImagesDir)
+            out.imagesDir = value;
+        else
+            out.dataDir = value;
         return true;
     case A::WindowId:
         if (!parseWindowId(value, out.windowId)) {
@@ -365,6 +371,11 @@ void setOverrides(const Options& o, PrefsOverrides& out) {
     if (o.letterbox >= 0) out.setInt("letterbox", o.letterbox);
     if (o.userMode) out.setInt("userMode", 1);
     if (o.fpsClock) out.setInt("fpsClock", 1);
+}
+
+std::string picturesFolder(const Options& o, const std::string& home) {
+    if (!o.imagesDir.empty()) return o.imagesDir;
+    return o.hosted ? xscreensaverImageFolder(home) : "";
 }
 
 int effectiveMaxFps(const Options& o) {

@@ -32,7 +32,8 @@ enum class OptionField {
     CpuBudget,
     Intro,
     NoIntro,
-    Verbose
+    Verbose,
+    ImagesDir
 };
 
 // How the render scale is chosen: as the run's default (auto when hosted on a software
@@ -87,6 +88,7 @@ struct Options {
     bool intro = true;
     // Hosted, the log is echoed to standard output only when asked for.
     bool verbose = false;
+    std::string imagesDir; // --images: the user's pictures ("" for none)
 
     // Drawing into a window another program owns (--root, --window-id, XSCREENSAVER_WINDOW).
     bool hosted = false;
@@ -115,6 +117,10 @@ class PrefsOverrides;
 // The settings the options override for this run (window choice, count, speed, trails,
 // letterbox, user mode, FPS clock).
 void setOverrides(const Options& o, PrefsOverrides& out);
+
+// Where this run's own pictures come from: --images, else, hosted, the image folder the user
+// set for XScreenSaver's image hacks in home's .xscreensaver; "" for none.
+std::string picturesFolder(const Options& o, const std::string& home);
 
 // "vellumora <version>".
 const char* versionText();

@@ -5,6 +5,9 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
 
 #include "app/options.h"
 #include "app/shell.h"
@@ -77,6 +80,15 @@ void autoScaleFrame() {
     logLine(line);
 }
 
+// The user's pictures load from the first frame on, so they are ready when the swarm shows.
+void startPictures(const Options& o) {
+    const char* home = std::getenv("HOME");
+    const std::string folder = picturesFolder(o, home ? home : "");
+    if (folder.empty()) return;
+    swarmPictures.start(folder, std::random_device()());
+    imageField.pictures = &swarmPictures;
+}
+
 void releaseSound() {
     if (!soundSystem.initialised) return;
     if (soundSystem.cricketSample) soundSystem.freeSample(soundSystem.cricketSample);
@@ -117,6 +129,7 @@ int startProgram(const Platform& p, const Options& o, int width, int height) {
     chooseRenderScale(o, width, height);
     startUp();
     if (!o.intro) skipFirstIntro();
+    startPictures(o);
     handleReshape(width, height);
     logLine("Ready...\n");
     return 0;
@@ -175,6 +188,8 @@ bool stopRequested() {
 
 void endProgram(EndReason reason) {
     logLine("\nShutting down...");
+    // A decode in progress is abandoned; the loader's thread ends before anything else.
+    swarmPictures.stop();
     releaseSound();
     logLine("Destroying window...");
     // A lost connection took the window with it; asking X to destroy it would fail again.

@@ -207,6 +207,11 @@ TEST_P(HackDescriptionRow, OffersTheLookWithTheTablesRange) {
             << "--" << o.name << " in a " << use.element->tag;
         return;
     }
+    // A folder is picked with the settings program's file chooser.
+    if (o.arg == OptionArg::Dir) {
+        EXPECT_EQ(use.element->tag, "file") << "--" << o.name;
+        return;
+    }
     ASSERT_EQ(use.element->tag, "number") << "--" << o.name;
     const double low = number(*use.element, "low"), high = number(*use.element, "high");
     const double def = number(*use.element, "default");

@@ -2,6 +2,8 @@
 // GLUT's options left for glutInit, and the table's rows as the manual lists them.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -320,6 +322,33 @@ TEST(Options, FrameCapDefaultsByMode) {
     EXPECT_EQ(effectiveMaxFps(parse({"--max-fps", "25"}).options), 25);
 }
 
+// ---- The user's pictures: --images, else (hosted) XScreenSaver's image folder.
+TEST(Options, PicturesFromTheOptionOrWhenHostedFromXScreenSaver) {
+    Parsed p = parse({"--images", "/my/photos"});
+    ASSERT_EQ(p.result, ParseRun) << p.error;
+    EXPECT_EQ(p.options.imagesDir, "/my/photos");
+    EXPECT_EQ(p.options.dataDir, "") << "--images is not --data";
+    EXPECT_EQ(parse({"-images=/x"}).options.imagesDir, "/x");
+    EXPECT_EQ(parse({"--images", ""}).result, ParseError);
+    EXPECT_EQ(parse({"--images"}).result, ParseError);
+
+    char pattern[] = "/tmp/vellumora-options-home-XXXXXX";
+    const std::string home = mkdtemp(pattern);
+    std::FILE* f = std::fopen((home + "/.xscreensaver").c_str(), "w");
+    std::fputs("chooseRandomImages:\tTrue\nimageDirectory:\t~/Saved\n", f);
+    std::fclose(f);
+    // Its own window: only --images counts.
+    EXPECT_EQ(picturesFolder(parse({}).options, home), "");
+    EXPECT_EQ(picturesFolder(parse({"--images", "/given"}).options, home), "/given");
+    // Hosted: --images first, else the folder XScreenSaver's image hacks use.
+    EXPECT_EQ(picturesFolder(parse({"--root"}).options, home), home + "/Saved");
+    EXPECT_EQ(picturesFolder(parse({"--root", "--images", "/given"}).options, home), "/given");
+    EXPECT_EQ(picturesFolder(parse({}, "0x2a00007").options, home), home + "/Saved");
+    EXPECT_EQ(picturesFolder(parse({"--root"}).options, home + "/nowhere"), "");
+    std::remove((home + "/.xscreensaver").c_str());
+    rmdir(home.c_str());
+}
+
 // ---- The table itself: every name the manual and the hack description list, with ranges.
 struct TableRow {
     const char* name;
@@ -337,7 +366,7 @@ const TableRow expectedRows[] = {
     {"fps", OptionArg::None, 0, 0},       {"sound", OptionArg::None, 0, 0},
     {"scale", OptionArg::Scale, 0.25, 1}, {"cpu-budget", OptionArg::Cores, 0.5, 0},
     {"intro", OptionArg::None, 0, 0},     {"no-intro", OptionArg::None, 0, 0},
-    {"verbose", OptionArg::None, 0, 0},
+    {"verbose", OptionArg::None, 0, 0},   {"images", OptionArg::Dir, 0, 0},
 };
 
 TEST(Options, TableHoldsEveryOptionWithItsRange) {
