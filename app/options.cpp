@@ -9,6 +9,8 @@
 
 #include "app/show_commands.h"
 #include "core/prefs_overrides.h"
+#include "core/process_cpu.h"
+#include "core/xscreensaver_resources.h"
 
 #ifndef VELLUMORA_VERSION
 #error "VELLUMORA_VERSION comes from the build"
@@ -40,11 +42,18 @@ const OptionSpec options[] = {
     {"user-mode", 0, true, A::None, "", 0, 0, "no automatic splinters, skips or lightmap changes", F::UserMode},
     {"fps", 0, true, A::None, "", 0, 0, "show the frames-per-second clock", F::FpsClock},
     {"sound", 0, true, A::None, "", 0, 0, "play sound when hosted (in its own window it always does)", F::Sound},
-    {"scale", 0, true, A::Float, "S", 0.25, 1, "draw the picture at S times the window's size", F::RenderScale},
+    {"scale", 0, true, A::Scale, "S", 0.25, 1,
+     "draw the picture at S times the window's size, or auto: as much of it as holds the frame "
+     "cap within the CPU budget (default: auto when hosted on a software renderer, else 1)",
+     F::RenderScale},
+    {"cpu-budget", 0, true, A::Cores, "N", 0.5, 0,
+     "with --scale auto, the cores the frames may keep busy (default 1.5)", F::CpuBudget},
     {"intro", 0, true, A::None, "", 0, 0, "start with the ten-second title (the default)", F::Intro},
     {"no-intro", 0, true, A::None, "", 0, 0, "start with the show itself, without the title", F::NoIntro},
     {"verbose", 0, true, A::None, "", 0, 0,
      "hosted, echo the log to standard output as the program's own window does", F::Verbose},
+    {"images", 0, true, A::Dir, "DIR", 0, 0,
+     "show your own pictures from DIR and its subfolders in the swarm (hosted without it: XScreenSaver's image folder)", F::ImagesDir},
 };
 // clang-format on
 constexpr int count = sizeof(options) / sizeof(options[0]);
@@ -121,7 +130,39 @@ bool store(const OptionSpec& o, const char* value, Options& out, std::string& er
             return false;
         }
         if (o.field == F::MainSpeed) out.mainSpeed = v;
-        if (o.field == F::RenderScale) out.renderScale = v;
+        return true;
+    }
+    case A::Scale: {
+        float v = 0;
+        if (std::strcmp(value, "auto") == 0) {
+            out.scaleMode = ScaleMode::Auto;
+            return true;
+        }
+        if (!parseFloat(value, o.min, o.max, v)) {
+            char text[512];
+            std::snprintf(text, sizeof(text),
+                          "vellumora: --%s takes a number from %g to %g or auto, not '%s'", o.name,
+                          o.min, o.max, value);
+            error = text;
+            return false;
+        }
+        out.scaleMode = ScaleMode::Fixed;
+        out.renderScale = v;
+        return true;
+    }
+    case A::Cores: {
+        float v = 0;
+        const int cores = usableCores();
+        if (!parseFloat(value, o.min, cores, v)) {
+            char text[512];
+            std::snprintf(text, sizeof(text),
+                          "vellumora: --%s takes a number of cores from %g to %d (this machine's), "
+                          "not '%s'",
+                          o.name, o.min, cores, value);
+            error = text;
+            return false;
+        }
+        out.cpuBudget = v;
         return true;
     }
     case A::Dir:
@@ -129,7 +170,10 @@ bool store(const OptionSpec& o, const char* value, Options& out, std::string& er
             error = std::string("vellumora: --") + o.name + " takes a folder, not an empty name";
             return false;
         }
-        out.dataDir = value;
+        if (o.field == F::ImagesDir)
+            out.imagesDir = value;
+        else
+            out.dataDir = value;
         return true;
     case A::WindowId:
         if (!parseWindowId(value, out.windowId)) {
@@ -329,6 +373,11 @@ void setOverrides(const Options& o, PrefsOverrides& out) {
     if (o.fpsClock) out.setInt("fpsClock", 1);
 }
 
+std::string picturesFolder(const Options& o, const std::string& home) {
+    if (!o.imagesDir.empty()) return o.imagesDir;
+    return o.hosted ? xscreensaverImageFolder(home) : "";
+}
+
 int effectiveMaxFps(const Options& o) {
     if (o.maxFps >= 0) return o.maxFps;
     return o.hosted ? 60 : 0;
@@ -349,6 +398,9 @@ void printHelp(std::FILE* out, const char* filesText) {
                           o.argName);
         std::fprintf(out, "  %-20s %s", left, o.help);
         if (o.arg == A::Int || o.arg == A::Float) std::fprintf(out, " [%g to %g]", o.min, o.max);
+        if (o.arg == A::Scale) std::fprintf(out, " [%g to %g, or auto]", o.min, o.max);
+        if (o.arg == A::Cores)
+            std::fprintf(out, " [%g to %d, the cores here]", o.min, usableCores());
         std::fprintf(out, "\n");
     }
     std::fprintf(out,

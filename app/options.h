@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-enum class OptionArg { None, Int, Float, Dir, WindowId };
+// Scale: a number in the row's range or "auto"; Cores: a number of cores from the row's min to
+// the cores this process may run on.
+enum class OptionArg { None, Int, Float, Dir, WindowId, Scale, Cores };
 
 // Which field of Options a row fills.
 enum class OptionField {
@@ -27,10 +29,16 @@ enum class OptionField {
     FpsClock,
     Sound,
     RenderScale,
+    CpuBudget,
     Intro,
     NoIntro,
-    Verbose
+    Verbose,
+    ImagesDir
 };
+
+// How the render scale is chosen: as the run's default (auto when hosted on a software
+// renderer, 1 otherwise), fixed by --scale S, or by the frames' cost (--scale auto).
+enum class ScaleMode { Default, Fixed, Auto };
 
 struct OptionSpec {
     const char* name;    // the long name without dashes: "max-fps"
@@ -73,11 +81,14 @@ struct Options {
     bool userMode = false;
     bool fpsClock = false;
     bool sound = false;
-    float renderScale = 1;
+    ScaleMode scaleMode = ScaleMode::Default;
+    float renderScale = 1; // with ScaleMode::Fixed
+    double cpuBudget = 0;  // --cpu-budget; 0: the default, 1.5 cores
     // Start with the title (the first scene step), or with the show itself.
     bool intro = true;
     // Hosted, the log is echoed to standard output only when asked for.
     bool verbose = false;
+    std::string imagesDir; // --images: the user's pictures ("" for none)
 
     // Drawing into a window another program owns (--root, --window-id, XSCREENSAVER_WINDOW).
     bool hosted = false;
@@ -106,6 +117,10 @@ class PrefsOverrides;
 // The settings the options override for this run (window choice, count, speed, trails,
 // letterbox, user mode, FPS clock).
 void setOverrides(const Options& o, PrefsOverrides& out);
+
+// Where this run's own pictures come from: --images, else, hosted, the image folder the user
+// set for XScreenSaver's image hacks in home's .xscreensaver; "" for none.
+std::string picturesFolder(const Options& o, const std::string& home);
 
 // "vellumora <version>".
 const char* versionText();

@@ -1,25 +1,92 @@
 // The program core: the one start-up, frame and shutdown that every backend calls.
 #include "app/program.h"
 
+#include <GL/gl.h>
 #include <signal.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
 
 #include "app/options.h"
 #include "app/shell.h"
 #include "app/singletons.h"
+#include "core/auto_scale.h"
 #include "core/frame_pacer.h"
 #include "core/platform.h"
 #include "core/prefs_overrides.h"
+#include "core/renderer_kind.h"
 #include "text/app_log.h"
 
 namespace {
 Options options;
 FramePacer pacer;
+AutoScale autoScale;
 volatile sig_atomic_t stopAsked = 0;
 
 void onStopSignal(int) {
     stopAsked = 1;
+}
+
+const char* glText(GLenum name) {
+    const char* text = reinterpret_cast<const char*>(glGetString(name));
+    return text && *text ? text : "unknown";
+}
+
+// The render scale this run draws at: fixed (--scale S, or 1), or chosen by the frames' cost
+// (--scale auto, and by default when hosted on a software renderer; on a GPU auto is 1). One
+// log line names the renderer, where the picture lives and the scale.
+void chooseRenderScale(const Options& o, int width, int height) {
+    const char* renderer = glText(GL_RENDERER);
+    const RendererKind kind = rendererKind(renderer);
+    const bool software = kind == RendererKind::Software;
+    const bool automatic = o.scaleMode == ScaleMode::Auto ||
+                           (o.scaleMode == ScaleMode::Default && o.hosted && software);
+    const float scale = o.scaleMode == ScaleMode::Fixed ? o.renderScale : 1.0f;
+    const double budget = o.cpuBudget > 0 ? o.cpuBudget : ScaleController::DefaultBudget;
+    const bool adapting = automatic && software;
+    pictureBuffer.setRenderScale(scale);
+    // An automatic scale keeps the picture in its buffer even at scale 1: moving between the
+    // window and the buffer would give the renderer a new target format to build its shaders
+    // for, a long frame at the change.
+    pictureBuffer.start(width, height, platform.keepsPicture() && !adapting);
+    char scaleText[96];
+    if (adapting) {
+        autoScale.start(budget, effectiveMaxFps(o), scale);
+        std::snprintf(scaleText, sizeof(scaleText), "auto from %g, budget %g cores", scale, budget);
+    } else {
+        std::snprintf(scaleText, sizeof(scaleText), "%g%s", pictureBuffer.renderScale,
+                      automatic ? " (auto on a hardware renderer)" : "");
+    }
+    const char* way = pictureBuffer.drawsIntoWindow() ? "window"
+                      : pictureBuffer.ready()         ? "picture buffer"
+                                                      : "window (no picture buffer)";
+    char line[320];
+    std::snprintf(line, sizeof(line), "Renderer: %.60s by %.30s, %s; picture: %s, scale %s",
+                  renderer, glText(GL_VENDOR), rendererKindName(kind), way, scaleText);
+    logLine(line);
+}
+
+// At a frame's start: the last frame's cost to the controller, and a new scale when it
+// changes one (never while a capture, a splinter's flight or the exit's shatter is under way).
+void autoScaleFrame() {
+    if (!autoScale.on()) return;
+    const bool busy = captureState != CaptureIdle || exitStartTime != 0;
+    if (!autoScale.frameStart(busy, screen.width, screen.height)) return;
+    pictureBuffer.setRenderScale(autoScale.scale());
+    char line[64];
+    std::snprintf(line, sizeof(line), "Render scale %.2f", autoScale.scale());
+    logLine(line);
+}
+
+// The user's pictures load from the first frame on, so they are ready when the swarm shows.
+void startPictures(const Options& o) {
+    const char* home = std::getenv("HOME");
+    const std::string folder = picturesFolder(o, home ? home : "");
+    if (folder.empty()) return;
+    swarmPictures.start(folder, std::random_device()());
+    imageField.pictures = &swarmPictures;
 }
 
 void releaseSound() {
@@ -59,10 +126,10 @@ int startProgram(const Platform& p, const Options& o, int width, int height) {
     pacer.setRate(effectiveMaxFps(o));
     screen.width = width;
     screen.height = height;
-    pictureBuffer.setRenderScale(o.renderScale);
-    pictureBuffer.start(width, height, platform.keepsPicture());
+    chooseRenderScale(o, width, height);
     startUp();
     if (!o.intro) skipFirstIntro();
+    startPictures(o);
     handleReshape(width, height);
     logLine("Ready...\n");
     return 0;
@@ -75,10 +142,12 @@ const Options& runOptions() {
 void handleDisplay() {
     // The picture must survive the swap (trails, the capture) and have the alpha planes the
     // swarm's blending reads: the window where it can, otherwise a buffer copied into it.
+    autoScaleFrame();
     pictureBuffer.beginFrame(screen);
     runFrame();
     pictureBuffer.endFrame();
     platform.swapBuffers();
+    autoScale.frameEnd();
     heapTrim.frame(platform.elapsedMillis());
 }
 
@@ -119,6 +188,8 @@ bool stopRequested() {
 
 void endProgram(EndReason reason) {
     logLine("\nShutting down...");
+    // A decode in progress is abandoned; the loader's thread ends before anything else.
+    swarmPictures.stop();
     releaseSound();
     logLine("Destroying window...");
     // A lost connection took the window with it; asking X to destroy it would fail again.

@@ -56,6 +56,9 @@ void sceneDraw() {
         spotLights.exponent = prefs.lightExponent;
         spotLights.apply();
     }
+    // The user's pictures upload a slice a frame from the start, the intro's frames too.
+    if (swarmPictures.started())
+        swarmPictures.frame(frameClock.rawSeconds, imageField.faintestImage(), prefs.paused == 0);
     switch (stepIndex) {
     case 0:
         introTitle();

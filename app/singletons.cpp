@@ -37,3 +37,4 @@ DialogManager dialogManager;
 AppContext appContext;
 PictureBuffer pictureBuffer;
 HeapTrim heapTrim;
+SwarmPictures swarmPictures;

@@ -14,6 +14,7 @@
 #include "core/view_cam.h"
 #include "dialogs/dialog_manager.h"
 #include "effects/image_field.h"
+#include "effects/swarm_pictures.h"
 #include "sound/sound_system.h"
 #include "text/text_label.h"
 #include "textures/texture.h"
@@ -54,3 +55,5 @@ extern AppContext appContext;
 // Not one of the program's named objects: the off-screen picture every frame draws into.
 extern PictureBuffer pictureBuffer;
 extern HeapTrim heapTrim;
+// The user's own pictures for the swarm (idle when there are none).
+extern SwarmPictures swarmPictures;

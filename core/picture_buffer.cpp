@@ -38,6 +38,14 @@ int scaledSide(int side, float scale) {
     return n < 1 ? 1 : n;
 }
 
+void blit(unsigned source, unsigned target, int fromW, int fromH, int toW, int toH) {
+    WholeBufferState whole;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+    const GLenum filter = fromW == toW && fromH == toH ? GL_NEAREST : GL_LINEAR;
+    glBlitFramebuffer(0, 0, fromW, fromH, 0, 0, toW, toH, GL_COLOR_BUFFER_BIT, filter);
+}
+
 void clearToBlackWithoutAlpha() {
     WholeBufferState whole;
     GLfloat previous[4];
@@ -56,6 +64,7 @@ void PictureBuffer::setRenderScale(float scale) {
 
 int PictureBuffer::start(int w, int h, bool windowKeepsPicture) {
     setRenderScale(renderScale);
+    windowKeeps = windowKeepsPicture;
     intoWindow = windowKeepsPicture && renderScale == 1;
     if (intoWindow) {
         release();
@@ -146,23 +155,59 @@ int PictureBuffer::create(int w, int h) {
 int PictureBuffer::ensure(int w, int h) {
     if (w < 1) w = 1;
     if (h < 1) h = 1;
-    // A scale below 1 set while frames draw into the window moves them into the buffer.
-    if (intoWindow && renderScale < 1) intoWindow = false;
+    const bool sameWindow = w == windowWidth && h == windowHeight;
     if (intoWindow) {
-        if (w != windowWidth || h != windowHeight) {
+        if (!sameWindow) {
             windowWidth = width = w;
             windowHeight = height = h;
             clearPending = true;
+            return 0;
         }
-        return 0;
+        // A scale below 1 set while frames draw into the window moves the picture into the
+        // buffer.
+        return renderScale < 1 ? carryOver(w, h) : 0;
     }
-    if (ready() && w == windowWidth && h == windowHeight && builtScale == renderScale) return 0;
+    if (ready() && sameWindow && builtScale == renderScale) return 0;
+    if (ready() && sameWindow) {
+        // Another scale for the same window: the picture goes on, scaled, so that the trails
+        // and the frame the next capture reads are the ones the viewer saw.
+        if (renderScale == 1 && windowKeeps) {
+            moveIntoWindow();
+            return 0;
+        }
+        return carryOver(w, h);
+    }
     // Once refused at a size, do not ask the driver again every frame.
     if (!ready() && w == refusedWidth && h == refusedHeight) return 1;
     const int result = create(w, h);
     refusedWidth = result ? w : 0;
     refusedHeight = result ? h : 0;
     return result;
+}
+
+int PictureBuffer::carryOver(int w, int h) {
+    const unsigned oldFramebuffer = framebuffer, oldTexture = colourTexture;
+    const unsigned source = intoWindow ? window : framebuffer;
+    const int fromW = width, fromH = height;
+    // create() must not free the picture it is about to copy.
+    framebuffer = colourTexture = 0;
+    const int result = create(w, h);
+    if (result == 0) blit(source, framebuffer, fromW, fromH, width, height);
+    if (oldFramebuffer) glDeleteFramebuffers(1, &oldFramebuffer);
+    if (oldTexture) glDeleteTextures(1, &oldTexture);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer ? framebuffer : window);
+    return result;
+}
+
+void PictureBuffer::moveIntoWindow() {
+    blit(framebuffer, window, width, height, windowWidth, windowHeight);
+    release();
+    intoWindow = true;
+    width = windowWidth;
+    height = windowHeight;
+    builtScale = renderScale;
+    clearPending = false;
+    glBindFramebuffer(GL_FRAMEBUFFER, window);
 }
 
 void PictureBuffer::bind() {
@@ -180,14 +225,6 @@ void PictureBuffer::beginFrame(Screen& screen) {
 }
 
 namespace {
-void blit(unsigned source, unsigned target, int fromW, int fromH, int toW, int toH) {
-    WholeBufferState whole;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
-    const GLenum filter = fromW == toW && fromH == toH ? GL_NEAREST : GL_LINEAR;
-    glBlitFramebuffer(0, 0, fromW, fromH, 0, 0, toW, toH, GL_COLOR_BUFFER_BIT, filter);
-}
-
 void drawAsQuad(unsigned colourTexture, unsigned target, int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     // Whatever the frame left set (polygon mode, texture generation, lighting, a 1D texture,

@@ -16,7 +16,8 @@ class PictureBuffer {
 
     // The share of the window's width and height the picture is drawn at: 0.25 to 1 (values
     // outside are taken as the nearest end), 1 by default. Set before start(); a later change
-    // applies from the next frame, with a new, black picture.
+    // applies from the next frame, with the picture so far carried over, scaled (and back into
+    // the window at scale 1 where the window keeps its picture).
     void setRenderScale(float scale);
     float renderScale = 1;
 
@@ -33,8 +34,8 @@ class PictureBuffer {
     // to black with alpha 0. Returns 0 on success, 1 when framebuffer objects are missing or
     // incomplete (frames then draw to the window).
     int create(int w, int h);
-    // Recreates the buffer only when the window's size or the render scale changed; drawing
-    // into the window, a new size clears it to black with alpha 0 at the next frame.
+    // Recreates the buffer only when the window's size or the render scale changed: a new size
+    // starts black with alpha 0 (in the window too), a new scale keeps the picture.
     int ensure(int w, int h);
     // Makes the picture the target (and source) of drawing: the buffer, or the window.
     void bind();
@@ -79,7 +80,13 @@ class PictureBuffer {
     int refusedHeight = 0;
 
   private:
+    // The picture at the render scale in a new buffer, from the buffer or the window it was in.
+    int carryOver(int w, int h);
+    // The picture back into the window, which keeps it from here on.
+    void moveIntoWindow();
+
     bool intoWindow = false;
+    bool windowKeeps = false;
     bool clearPending = false;
     bool windowLayer = false;
     float builtScale = 1;

@@ -10,6 +10,7 @@
 #include "core/random.h"
 #include "core/screen.h"
 #include "effects/blend_modes.h"
+#include "effects/swarm_pictures.h"
 #include "sound/sound_system.h"
 
 // red, green, blue factors and alpha test, by imageOption
@@ -35,6 +36,20 @@ void ImageField::initBanks() {
     colorBank.init(BankSize);
     placeBank.init(BankSize);
     shapeBank.init(BankSize);
+}
+
+int ImageField::faintestImage() const {
+    const int n = context ? clampedImageCount(*context->prefs()) : 1;
+    int faintest = 0;
+    float lowest = 2;
+    for (int i = 0; i < n; ++i) {
+        const float a = shapeBank.value(3 * i + 2, 10, 0.95f, 0.05f);
+        if (a < lowest) {
+            lowest = a;
+            faintest = i;
+        }
+    }
+    return faintest;
 }
 
 int ImageField::update() {
@@ -86,6 +101,7 @@ void ImageField::draw() {
     setBlend(clampedBlendSrc(p), clampedBlendDst(p));
     glEnable(GL_TEXTURE_2D);
 
+    const bool ownPictures = pictures && pictures->showing();
     const float red = p.colorRed * row.red * boost;
     const float green = p.colorGreen * row.green * boost;
     const float blue = p.colorBlue * row.blue * boost;
@@ -100,6 +116,7 @@ void ImageField::draw() {
         const float r = colorBank.value(k, 10, 0.9f, 0.1f);
         const float g = colorBank.value(k + 1, 10, 0.9f, 0.1f);
         const float b = colorBank.value(k + 2, 10, 0.9f, 0.1f);
+        if (ownPictures) pictures->bindFor(i);
         glColor4f(r * red, g * green, b * blue, a * p.colorAlpha);
         const float c0[3] = {(x - w) * s, (y - h) * s, z};
         const float c1[3] = {(x + w) * s, (y - h) * s, z};

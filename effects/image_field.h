@@ -5,6 +5,8 @@
 #include "core/scene_object.h"
 #include "effects/tess_quad.h"
 
+class SwarmPictures;
+
 // Per-image colour factors and alpha test of one imageOption value.
 struct ImageColorRow {
     float red, green, blue;
@@ -25,6 +27,8 @@ class ImageField : public SceneObject {
     int update();
     void draw() override;
     void initBanks();
+    // The image drawn faintest now (lowest alpha signal) among the first imageCount.
+    int faintestImage() const;
 
     OscillatorBank colorBank;
     OscillatorBank placeBank;
@@ -32,4 +36,8 @@ class ImageField : public SceneObject {
     TessQuad quad;
     int musicStarted = 0;
     float lastTextureChange = 0;
+    // The user's pictures, set at start-up when there are any: while one shows, each image
+    // draws its own picture in place of the imageOption texture (colours, blend and alpha
+    // test stay those of imageOption).
+    SwarmPictures* pictures = nullptr;
 };

@@ -2,8 +2,9 @@
 // grave-accent key (or the right button) opens the main menu at the left, buttons lead to
 // "Options" and "General", the "Letterbox" slider shows the bars, close boxes return, and
 // "Quit" ends the process with code 0. Quick clicks toggle the popup every time, and a saved
-// user mode leaves the status line and the popup working; at half render scale the mouse still
-// reaches the items.
+// user mode leaves the status line and the popup working; at half render scale, and after the
+// automatic render scale has changed the scale, the mouse still reaches the items and the
+// popup is drawn at the window's own resolution.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "core/prefs.h"
+#include "support/auto_scale_run.h"
 #include "support/program_run.h"
 
 namespace {
@@ -247,6 +249,65 @@ TEST(DialogsEndToEnd, HalfScalePopupWorksByMouse) {
     ProgramRun::pause(0.8);
     const Picture menu = run.screenshot();
     EXPECT_GT(mainMenuChanged(still, menu), 0.3) << "the right button did not open the menu";
+
+    letterboxThenQuit(run);
+}
+
+// Edges one window pixel wide: horizontally neighbouring pixels of the rectangle that differ
+// by more than 160 in a channel. A popup drawn into a picture at 0.35 to 0.85 of the window's
+// size and scaled up has none that steep.
+int sharpEdges(const Picture& p, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x + 1 < x1; ++x) {
+            const uint8_t* a = p.at(x, y);
+            const uint8_t* b = p.at(x + 1, y);
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(a[c] - b[c]) > 160) {
+                    ++n;
+                    break;
+                }
+        }
+    return n;
+}
+
+// In its own window on two cores with two rasterizer threads, --scale auto brings the scale
+// down in the main step; the popup then opens by the right button, stays sharp, and the same
+// clicks as at full scale reach the same items.
+TEST(DialogsEndToEnd, AutoScalePopupWorksByMouseAfterTheScaleChanged) {
+    RunOptions options;
+    options.args = {"--scale", "auto", "--max-fps", "60"};
+    options.env = {"LP_NUM_THREADS=2"};
+    ProgramRun run(options);
+    ASSERT_TRUE(run.startServer());
+    {
+        TwoCores pin;
+        ASSERT_TRUE(pin.ok()) << "needs two cores";
+        ASSERT_TRUE(run.startProgram());
+    }
+    ASSERT_FALSE(run.waitForWindow().empty()) << run.stdoutText();
+    const Picture still = afterIntroStill(run);
+    ASSERT_FALSE(still.empty());
+    for (int i = 0; i < 150 && scaleChanges(run).empty() && run.running(); ++i)
+        ProgramRun::pause(0.2);
+    const std::vector<float> scales = scaleChanges(run);
+    ASSERT_FALSE(scales.empty()) << run.log();
+    EXPECT_LT(scales.back(), 1.0f);
+    // Past the change's first frames, and the popup opened at the scale it chose.
+    ProgramRun::pause(0.5);
+    const Picture before = run.screenshot();
+    run.mouseMove(640, 360);
+    run.xdotool("mousedown 3 sleep 0.4 mouseup 3");
+    ProgramRun::pause(0.8);
+    const Picture menu = run.screenshot();
+    EXPECT_GT(mainMenuChanged(before, menu), 0.3) << "the right button did not open the menu";
+    const int edges = sharpEdges(menu, 0, 200, 450, Height);
+    std::printf("scales:");
+    for (float s : scaleChanges(run))
+        std::printf(" %.2f", s);
+    std::printf("; sharp edges in the popup: %d (before it opened: %d)\n", edges,
+                sharpEdges(before, 0, 200, 450, Height));
+    EXPECT_GT(edges, 100) << "the popup is not at the window's resolution";
 
     letterboxThenQuit(run);
 }

@@ -33,9 +33,19 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
+// A log's lines with the renderer's line (its text names this machine's renderer) as
+// "Renderer: ...".
+std::vector<std::string> runLines(const std::string& text) {
+    std::vector<std::string> lines = linesOf(text);
+    for (std::string& l : lines)
+        if (l.rfind("Renderer: ", 0) == 0) l = "Renderer: ...";
+    return lines;
+}
+
 // The log of one whole hosted run without a settings file: start-up, then the orderly end.
 const std::vector<std::string> wholeRun = {"No Prefs found.",
                                            "Init Pref...",
+                                           "Renderer: ...",
                                            "Init Once...",
                                            "Dialog Init...",
                                            "Init Vars...",
@@ -119,7 +129,7 @@ TEST(HostedQuiet, VerboseEchoesTheLog) {
         ASSERT_TRUE(run.start());
         ASSERT_TRUE(run.waitForLogLine("Ready...", 30)) << run.stdoutText();
         expectCleanStop(run, SIGTERM);
-        EXPECT_EQ(linesOf(run.stdoutText()), wholeRun);
+        EXPECT_EQ(runLines(run.stdoutText()), wholeRun);
         EXPECT_EQ(run.stdoutText(), run.log());
     }
 }
@@ -154,9 +164,9 @@ TEST(HostedLogs, OneWholeLogPerProgramOnTwoScreens) {
     EXPECT_EQ(third.stop(), 0);
     EXPECT_EQ(second.stop(), 0);
     expectCleanStop(run, SIGTERM);
-    EXPECT_EQ(linesOf(run.log()), wholeRun);
-    EXPECT_EQ(linesOf(readText(secondLog)), wholeRun);
-    EXPECT_EQ(linesOf(readText(thirdLog)), wholeRun);
+    EXPECT_EQ(runLines(run.log()), wholeRun);
+    EXPECT_EQ(runLines(readText(secondLog)), wholeRun);
+    EXPECT_EQ(runLines(readText(thirdLog)), wholeRun);
     EXPECT_EQ(run.stdoutText(), "");
     EXPECT_EQ(readText(second.output), "");
     EXPECT_EQ(readText(third.output), "");

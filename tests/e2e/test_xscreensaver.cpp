@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "support/own_pictures.h"
 #include "support/program_run.h"
 #include "support/screen_measures.h"
 
@@ -101,6 +102,8 @@ class Daemon {
     std::string hack() const { return run_.folder() + "/vellumora"; }
     std::string home() const { return run_.folder() + "/home"; }
     std::string log() const { return readText(run_.folder() + "/daemon.log"); }
+    // More lines for its settings file, as the user's settings program writes them.
+    std::string moreSettings;
 
     bool start() {
         const std::string folder = run_.folder();
@@ -117,6 +120,8 @@ class Daemon {
         std::ofstream(script) << command << "\n";
         const std::string write = "env HOME='" + home() + "' sh '" + script + "'";
         if (std::system(write.c_str()) != 0) return false;
+        // Lines of the user's own, as the settings program adds them.
+        if (!moreSettings.empty()) std::ofstream(home() + "/.xscreensaver", std::ios::app) << moreSettings;
         const bool asRoot = geteuid() == 0;
         if (asRoot) {
             const passwd* nobody = getpwnam("nobody");
@@ -284,4 +289,51 @@ TEST(XScreenSaver, RunsTheProgramAsItsHackAndEndsItOnDeactivation) {
     for (const std::string& dir : {daemon.home(), run.folder()})
         for (const auto& e : fs::directory_iterator(dir))
             EXPECT_NE(e.path().filename().string().rfind("core", 0), 0u) << e.path();
+}
+
+TEST(XScreenSaver, ItsImageFolderGivesTheSwarmTheUsersPictures) {
+    ProgramRun run;
+    ASSERT_TRUE(run.startServer());
+    Daemon daemon(run);
+    // The folder set in xscreensaver-settings for the image hacks, under the daemon's home.
+    daemon.moreSettings = "grabDesktopImages:\tFalse\nchooseRandomImages:\tTrue\n"
+                          "imageDirectory:\t~/Pictures\n";
+    const std::string pictures = greenPictures(daemon.home() + "/Pictures");
+    ASSERT_TRUE(daemon.start()) << daemon.log();
+
+    run.command("xscreensaver-command -activate");
+    pid_t hack = 0;
+    const auto launched = Clock::now();
+    while (!hack && secondsSince(launched) < 20) {
+        hack = processOf(daemon.hack());
+        if (!hack) ProgramRun::pause(0.1);
+    }
+    ASSERT_NE(hack, 0) << "the daemon started no hack\n" << daemon.log();
+    const std::string appLogPath = daemon.home() + "/.local/state/vellumora/app.log";
+    std::string appLog;
+    while (appLog.find("Pictures: the first one shows") == std::string::npos &&
+           secondsSince(launched) < 30) {
+        ProgramRun::pause(0.2);
+        appLog = readText(appLogPath);
+    }
+    expectPicturesFromLog(appLog, pictures);
+
+    // After the intro the swarm on the root window is made of the green pictures.
+    double share = 0;
+    Picture last;
+    while (share <= 0.9 && secondsSince(launched) < 60 && processOf(daemon.hack())) {
+        ProgramRun::pause(1.0);
+        last = run.screenshot();
+        if (!introShown(last) && last.mean(0, 0, last.width, last.height) > 2.0)
+            share = greenShare(last, last.width, last.height);
+    }
+    if (share <= 0.9) last.savePng(::testing::TempDir() + "xscreensaver_pictures.png");
+    EXPECT_GT(share, 0.9) << daemon.log();
+
+    const auto deactivated = Clock::now();
+    run.command("xscreensaver-command -deactivate");
+    const Ending end = waitForEnd(hack, deactivated, 2.0);
+    if (!end.gone) kill(hack, SIGKILL);
+    EXPECT_TRUE(end.gone) << "the hack still runs 2 s after the deactivation";
+    EXPECT_NE(readText(appLogPath).find("\nFin\n"), std::string::npos);
 }

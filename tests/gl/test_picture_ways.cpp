@@ -388,3 +388,68 @@ TEST_F(PictureHome, WindowLayerShowsThePictureScaledAndFadesBoth) {
     EXPECT_NEAR(OffscreenGl::pixel(30, 64).g, 128, 1);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
 }
+
+// A new render scale for the same window carries the picture over, scaled, whichever home it
+// moves between: buffer to buffer, the window to a buffer, and back into a window that keeps
+// its picture (a window that does not keep the buffer at scale 1).
+TEST_F(PictureHome, NewScaleCarriesThePictureOver) {
+    // Left half green and opaque, right half red at half alpha, in the picture's own pixels.
+    auto paint = [&] {
+        pictureBuffer.beginFrame(screen);
+        const int w = pictureBuffer.width, h = pictureBuffer.height;
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, w / 2, h);
+        fill(0, 1, 0, 1);
+        glScissor(w / 2, 0, w - w / 2, h);
+        fill(1, 0, 0, 0.5f);
+        glDisable(GL_SCISSOR_TEST);
+        pictureBuffer.endFrame();
+    };
+    // What the picture holds now, read where it lives, at a quarter and three quarters across.
+    auto expectPainted = [&](const char* where) {
+        SCOPED_TRACE(where);
+        glBindFramebuffer(GL_FRAMEBUFFER, pictureBuffer.ready() ? pictureBuffer.framebuffer
+                                                                : static_cast<GLuint>(target));
+        const int w = pictureBuffer.width, h = pictureBuffer.height;
+        const Rgba left = OffscreenGl::pixel(w / 4, h / 2),
+                   right = OffscreenGl::pixel(3 * w / 4, h / 2);
+        EXPECT_EQ(left.g, 255);
+        EXPECT_EQ(left.a, 255);
+        EXPECT_EQ(right.r, 255);
+        EXPECT_NEAR(right.a, 128, 1);
+        EXPECT_EQ(right.g, 0);
+    };
+    struct Step {
+        float scale;
+        bool intoWindow;
+        int side;
+    };
+    struct Run {
+        bool windowKeeps;
+        Step steps[3];
+    };
+    const Run runs[] = {
+        {false, {{0.5f, false, 128}, {0.75f, false, 192}, {1, false, 256}}},
+        {true, {{0.5f, false, 128}, {0.35f, false, 90}, {1, true, 256}}},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.windowKeeps);
+        pictureBuffer.setRenderScale(1);
+        ASSERT_EQ(pictureBuffer.start(256, 256, run.windowKeeps), 0);
+        paint();
+        for (const Step& step : run.steps) {
+            SCOPED_TRACE(step.scale);
+            pictureBuffer.setRenderScale(step.scale);
+            pictureBuffer.beginFrame(screen);
+            EXPECT_EQ(pictureBuffer.drawsIntoWindow(), step.intoWindow);
+            EXPECT_EQ(pictureBuffer.ready(), !step.intoWindow);
+            EXPECT_EQ(pictureBuffer.width, step.side);
+            expectPainted("carried over");
+            pictureBuffer.endFrame();
+            // What else the window shows on top (text) is not the picture.
+            glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+            fill(0, 0, 1, 1);
+        }
+        pictureBuffer.release();
+    }
+}

@@ -86,7 +86,7 @@ TEST_F(StartUp, SetsTheFixedGlState) {
     EXPECT_FLOAT_EQ(screen.farZ, 7.0f);
 }
 
-TEST_F(StartUp, LogsInitOnceThenInitVarsThenReady) {
+TEST_F(StartUp, LogsTheRendererThenInitOnceThenInitVarsThenReady) {
     std::vector<std::string> lines = logLines();
     // "Ready...\n" ends the start with an empty line.
     ASSERT_GE(lines.size(), 4u);
@@ -94,6 +94,12 @@ TEST_F(StartUp, LogsInitOnceThenInitVarsThenReady) {
     lines.pop_back();
     EXPECT_EQ(lines.back(), "Ready...");
     lines.pop_back();
+    // First the renderer, where the picture lives and its scale, known before start-up.
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front().rfind("Renderer: ", 0), 0u) << lines.front();
+    EXPECT_NE(lines.front().find("; picture: "), std::string::npos) << lines.front();
+    lines.erase(lines.begin());
+    ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines.front(), "Init Once...");
     EXPECT_EQ(lines.back(), "Init Vars...");
     // Between them only the dialogs' line, and the sound system's own failure line on a

@@ -50,15 +50,17 @@ const std::vector<Element>& hackDescription() {
     return parsed;
 }
 
-// How the description uses an option: "--count %" in a number's arg, "--trails" in a switch.
+// How the description uses an option: "--count %" in a number's arg, "--trails" in a switch,
+// "--scale 0.5" (a value of its own) in one choice of a select.
 struct Use {
     const Element* element;
     bool takesValue;
+    std::string value;
 };
 
-std::string optionName(const std::string& arg, bool& takesValue) {
+std::string optionName(const std::string& arg, bool& takesValue, std::string& value) {
     std::istringstream is(arg);
-    std::string name, value;
+    std::string name;
     is >> name >> value;
     takesValue = value == "%";
     return name.rfind("--", 0) == 0 ? name.substr(2) : "";
@@ -71,7 +73,9 @@ std::multimap<std::string, Use> uses() {
             auto it = e.attributes.find(key);
             if (it == e.attributes.end() || e.tag == "command") continue;
             bool takesValue = false;
-            out.insert({optionName(it->second, takesValue), Use{&e, takesValue}});
+            std::string value;
+            const std::string name = optionName(it->second, takesValue, value);
+            out.insert({name, Use{&e, takesValue, value}});
         }
     return out;
 }
@@ -90,6 +94,9 @@ bool offeredInSettings(const OptionSpec& o) {
     case OptionField::WindowId:
     case OptionField::Intro:
     case OptionField::Verbose:
+    // How many cores a machine can spare is for its own shell to say: a value another machine
+    // lacks would stop the screensaver from starting.
+    case OptionField::CpuBudget:
         return false;
     default:
         return true;
@@ -154,7 +161,15 @@ TEST(HackDescription, NamesOnlyOptionsTheProgramTakes) {
     for (const auto& [name, use] : uses()) {
         const OptionSpec* o = findOption(name.c_str());
         ASSERT_NE(o, nullptr) << "the description passes --" << name << ", which is refused";
-        EXPECT_EQ(use.takesValue, o->arg != OptionArg::None) << "--" << name;
+        if (o->arg == OptionArg::Scale) {
+            // A choice of fixed scales, each within the table's range.
+            EXPECT_EQ(use.element->tag, "option") << "--" << name;
+            const double v = std::atof(use.value.c_str());
+            EXPECT_GE(v, o->min) << use.value;
+            EXPECT_LE(v, o->max) << use.value;
+        } else {
+            EXPECT_EQ(use.takesValue, o->arg != OptionArg::None) << "--" << name;
+        }
         EXPECT_TRUE(offeredInSettings(*o)) << "--" << name << " is not a look to pick";
     }
 }
@@ -169,11 +184,32 @@ TEST_P(HackDescriptionRow, OffersTheLookWithTheTablesRange) {
         EXPECT_EQ(count, 0u) << "--" << o.name;
         return;
     }
+    if (o.arg == OptionArg::Scale) {
+        // The render scale: a select whose first choice passes nothing (the program's own
+        // choice, auto where drawing is in software) and whose others pass fixed scales.
+        auto scale =
+            std::find_if(hackDescription().begin(), hackDescription().end(), [](const Element& e) {
+                return e.tag == "select" && e.attributes.count("id") &&
+                       e.attributes.at("id") == "scale";
+            });
+        ASSERT_NE(scale, hackDescription().end());
+        const auto first = std::next(scale);
+        ASSERT_NE(first, hackDescription().end());
+        EXPECT_EQ(first->tag, "option");
+        EXPECT_EQ(first->attributes.count("arg-set"), 0u) << "the default passes no scale";
+        EXPECT_GE(count, 2u) << "--" << o.name;
+        return;
+    }
     ASSERT_EQ(count, 1u) << "--" << o.name << " should appear once in the description";
     const Use use = all.find(o.name)->second;
     if (o.arg == OptionArg::None) {
         EXPECT_TRUE(use.element->tag == "boolean" || use.element->tag == "option")
             << "--" << o.name << " in a " << use.element->tag;
+        return;
+    }
+    // A folder is picked with the settings program's file chooser.
+    if (o.arg == OptionArg::Dir) {
+        EXPECT_EQ(use.element->tag, "file") << "--" << o.name;
         return;
     }
     ASSERT_EQ(use.element->tag, "number") << "--" << o.name;

@@ -2,6 +2,8 @@
 // GLUT's options left for glutInit, and the table's rows as the manual lists them.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "core/process_cpu.h"
 
 namespace {
 
@@ -54,7 +57,8 @@ const GoodCase goodCases[] = {
      [](const Options& o) {
          return o.fullScreen == -1 && o.maxFps == -1 && o.imageCount == -1 && o.trails == -1 &&
                 o.letterbox == -1 && !o.hosted && !o.userMode && !o.fpsClock && !o.sound &&
-                o.renderScale == 1.0f && o.dataDir.empty() && o.intro && !o.verbose;
+                o.scaleMode == ScaleMode::Default && o.cpuBudget == 0 && o.dataDir.empty() &&
+                o.intro && !o.verbose;
      }},
     {"window", {"--window"}, [](const Options& o) { return o.fullScreen == 0; }},
     {"fullscreen_one_dash", {"-fullscreen"}, [](const Options& o) { return o.fullScreen == 1; }},
@@ -90,8 +94,22 @@ const GoodCase goodCases[] = {
     {"fps", {"-fps"}, [](const Options& o) { return o.fpsClock; }},
     {"fps_two_dashes", {"--fps"}, [](const Options& o) { return o.fpsClock; }},
     {"sound", {"--sound"}, [](const Options& o) { return o.sound; }},
-    {"scale_quarter", {"--scale", "0.25"}, [](const Options& o) { return o.renderScale == 0.25f; }},
-    {"scale_one", {"--scale=1"}, [](const Options& o) { return o.renderScale == 1.0f; }},
+    {"scale_quarter",
+     {"--scale", "0.25"},
+     [](const Options& o) { return o.scaleMode == ScaleMode::Fixed && o.renderScale == 0.25f; }},
+    {"scale_one",
+     {"--scale=1"},
+     [](const Options& o) { return o.scaleMode == ScaleMode::Fixed && o.renderScale == 1.0f; }},
+    {"scale_auto",
+     {"-scale", "auto"},
+     [](const Options& o) { return o.scaleMode == ScaleMode::Auto; }},
+    {"last_scale_wins",
+     {"--scale", "0.5", "--scale=auto"},
+     [](const Options& o) { return o.scaleMode == ScaleMode::Auto; }},
+    {"cpu_budget_least",
+     {"--cpu-budget", "0.5"},
+     [](const Options& o) { return o.cpuBudget == 0.5; }},
+    {"cpu_budget", {"-cpu-budget=1.5"}, [](const Options& o) { return o.cpuBudget == 1.5; }},
     {"no_intro", {"--no-intro"}, [](const Options& o) { return !o.intro; }},
     {"no_intro_one_dash", {"-no-intro"}, [](const Options& o) { return !o.intro; }},
     {"intro_after_no_intro", {"--no-intro", "--intro"}, [](const Options& o) { return o.intro; }},
@@ -145,8 +163,14 @@ const BadCase badCases[] = {
     {{"--scale", "0.5 "}, "not '0.5 '"},
     {{"--speed", "inf"}, "not 'inf'"},
     {{"--letterbox", "7"}, "from 0 to 6, not '7'"},
-    {{"--scale", "0.2"}, "from 0.25 to 1, not '0.2'"},
+    {{"--scale", "0.2"}, "--scale takes a number from 0.25 to 1 or auto, not '0.2'"},
     {{"--scale", "1.5"}, "not '1.5'"},
+    {{"--scale", "Auto"}, "not 'Auto'"},
+    {{"--scale", "automatic"}, "not 'automatic'"},
+    {{"--cpu-budget", "0.4"}, "--cpu-budget takes a number of cores from 0.5 to"},
+    {{"--cpu-budget", "100000"}, "not '100000'"},
+    {{"--cpu-budget", "auto"}, "not 'auto'"},
+    {{"--cpu-budget"}, "--cpu-budget needs a value"},
     {{"--window-id", "zz"}, "--window-id takes an X window id (decimal or 0x hex), not 'zz'"},
     {{"--window-id", "0"}, "not '0'"},
     {{"--window-id", "0x"}, "not '0x'"},
@@ -311,11 +335,48 @@ TEST(Options, WindowIdReadsWhateverErrnoHeldBefore) {
     EXPECT_EQ(id, 4194311ul);
 }
 
+// The budget's top is the cores this process may run on, whatever the machine has.
+TEST(Options, CpuBudgetReachesTheUsableCoresAndNoFurther) {
+    const int cores = usableCores();
+    const std::string top = std::to_string(cores);
+    EXPECT_EQ(parse({"--cpu-budget", top}).result, ParseRun);
+    const Parsed over = parse({"--cpu-budget", std::to_string(cores + 0.5)});
+    EXPECT_EQ(over.result, ParseError);
+    EXPECT_NE(over.error.find("from 0.5 to " + top + " "), std::string::npos) << over.error;
+}
+
 TEST(Options, FrameCapDefaultsByMode) {
     EXPECT_EQ(effectiveMaxFps(parse({}).options), 0);
     EXPECT_EQ(effectiveMaxFps(parse({"--root"}).options), 60);
     EXPECT_EQ(effectiveMaxFps(parse({"--root", "--max-fps", "0"}).options), 0);
     EXPECT_EQ(effectiveMaxFps(parse({"--max-fps", "25"}).options), 25);
+}
+
+// ---- The user's pictures: --images, else (hosted) XScreenSaver's image folder.
+TEST(Options, PicturesFromTheOptionOrWhenHostedFromXScreenSaver) {
+    Parsed p = parse({"--images", "/my/photos"});
+    ASSERT_EQ(p.result, ParseRun) << p.error;
+    EXPECT_EQ(p.options.imagesDir, "/my/photos");
+    EXPECT_EQ(p.options.dataDir, "") << "--images is not --data";
+    EXPECT_EQ(parse({"-images=/x"}).options.imagesDir, "/x");
+    EXPECT_EQ(parse({"--images", ""}).result, ParseError);
+    EXPECT_EQ(parse({"--images"}).result, ParseError);
+
+    char pattern[] = "/tmp/vellumora-options-home-XXXXXX";
+    const std::string home = mkdtemp(pattern);
+    std::FILE* f = std::fopen((home + "/.xscreensaver").c_str(), "w");
+    std::fputs("chooseRandomImages:\tTrue\nimageDirectory:\t~/Saved\n", f);
+    std::fclose(f);
+    // Its own window: only --images counts.
+    EXPECT_EQ(picturesFolder(parse({}).options, home), "");
+    EXPECT_EQ(picturesFolder(parse({"--images", "/given"}).options, home), "/given");
+    // Hosted: --images first, else the folder XScreenSaver's image hacks use.
+    EXPECT_EQ(picturesFolder(parse({"--root"}).options, home), home + "/Saved");
+    EXPECT_EQ(picturesFolder(parse({"--root", "--images", "/given"}).options, home), "/given");
+    EXPECT_EQ(picturesFolder(parse({}, "0x2a00007").options, home), home + "/Saved");
+    EXPECT_EQ(picturesFolder(parse({"--root"}).options, home + "/nowhere"), "");
+    std::remove((home + "/.xscreensaver").c_str());
+    rmdir(home.c_str());
 }
 
 // ---- The table itself: every name the manual and the hack description list, with ranges.
@@ -333,8 +394,9 @@ const TableRow expectedRows[] = {
     {"trails", OptionArg::None, 0, 0},    {"no-trails", OptionArg::None, 0, 0},
     {"letterbox", OptionArg::Int, 0, 6},  {"user-mode", OptionArg::None, 0, 0},
     {"fps", OptionArg::None, 0, 0},       {"sound", OptionArg::None, 0, 0},
-    {"scale", OptionArg::Float, 0.25, 1}, {"intro", OptionArg::None, 0, 0},
-    {"no-intro", OptionArg::None, 0, 0},  {"verbose", OptionArg::None, 0, 0},
+    {"scale", OptionArg::Scale, 0.25, 1}, {"cpu-budget", OptionArg::Cores, 0.5, 0},
+    {"intro", OptionArg::None, 0, 0},     {"no-intro", OptionArg::None, 0, 0},
+    {"verbose", OptionArg::None, 0, 0},   {"images", OptionArg::Dir, 0, 0},
 };
 
 TEST(Options, TableHoldsEveryOptionWithItsRange) {
@@ -343,7 +405,7 @@ TEST(Options, TableHoldsEveryOptionWithItsRange) {
         const OptionSpec* o = findOption(r.name);
         ASSERT_NE(o, nullptr) << r.name;
         EXPECT_EQ(o->arg, r.arg) << r.name;
-        if (r.arg == OptionArg::Int || r.arg == OptionArg::Float) {
+        if (r.arg == OptionArg::Int || r.arg == OptionArg::Float || r.arg == OptionArg::Scale) {
             EXPECT_DOUBLE_EQ(o->min, r.min) << r.name;
             EXPECT_DOUBLE_EQ(o->max, r.max) << r.name;
         }
@@ -367,6 +429,8 @@ TEST(Options, HelpListsEveryOptionOnItsOwnLine) {
         EXPECT_NE(help.find(std::string("--") + r.name), std::string::npos) << r.name;
     EXPECT_NE(help.find("--count N"), std::string::npos);
     EXPECT_NE(help.find("[1 to 30]"), std::string::npos);
+    EXPECT_NE(help.find("--scale S"), std::string::npos);
+    EXPECT_NE(help.find("[0.25 to 1, or auto]"), std::string::npos);
     EXPECT_NE(help.find("Files: here"), std::string::npos);
 }
 

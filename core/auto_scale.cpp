@@ -1,0 +1,37 @@
+// Two clock readings and a CPU reading a frame; no allocation, no blocking.
+#include "core/auto_scale.h"
+
+#include "core/process_cpu.h"
+
+void AutoScale::start(double budgetCores, int frameCap, float startScale) {
+    controller.configure(budgetCores, frameCap, startScale);
+    running = true;
+    havePrevious = false;
+}
+
+bool AutoScale::frameStart(bool splinterBusy, int width, int height) {
+    if (!running) return false;
+    const double now = monotonicSeconds();
+    const double cpu = processCpuSeconds();
+    bool changed = false;
+    if (havePrevious) {
+        FrameCost cost;
+        cost.at = previousStart;
+        cost.cpu = cpu - previousCpu;
+        cost.busy = (previousEnd > previousStart ? previousEnd : now) - previousStart;
+        cost.splinterBusy = splinterBusy || previousBusy;
+        cost.width = width;
+        cost.height = height;
+        changed = controller.frame(cost);
+    }
+    havePrevious = true;
+    previousStart = now;
+    previousCpu = cpu;
+    previousEnd = 0;
+    previousBusy = splinterBusy;
+    return changed;
+}
+
+void AutoScale::frameEnd() {
+    if (running) previousEnd = monotonicSeconds();
+}

@@ -1,0 +1,32 @@
+// The render scale chosen by the frames' cost: reads the process's CPU time and the wall
+// clock around each frame and hands the last frame's cost to the scale controller.
+#pragma once
+
+#include "core/scale_controller.h"
+
+class AutoScale {
+  public:
+    // budgetCores: CPU seconds a wall second; frameCap: frames a second (0 for none);
+    // startScale: the first frames' scale.
+    void start(double budgetCores, int frameCap, float startScale);
+    bool on() const { return running; }
+
+    // At a frame's start (after the pacer's wait): the last frame's cost, from its start to
+    // this one's, goes to the controller. splinterBusy: a capture or a splinter's flight is
+    // under way now or was in the last frame. Returns true when the scale changed (scale()).
+    bool frameStart(bool splinterBusy, int width, int height);
+    // After the frame's swap: its wall time ends here (the pacer's wait is not the frame's).
+    void frameEnd();
+
+    float scale() const { return controller.scale(); }
+    const ScaleController& decisions() const { return controller; }
+
+  private:
+    ScaleController controller;
+    bool running = false;
+    bool havePrevious = false;
+    double previousStart = 0;
+    double previousCpu = 0;
+    double previousEnd = 0;
+    bool previousBusy = false;
+};

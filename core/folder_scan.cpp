@@ -1,0 +1,109 @@
+// The folder walk: one open folder per level on a stack (at most FolderDepthCap descriptors),
+// each folder known by device and inode so that none is read twice.
+#include "core/folder_scan.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <strings.h>
+
+namespace {
+
+std::string joinPath(const std::string& folder, const char* name) {
+    return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+} // namespace
+
+bool isPictureName(const char* name) {
+    static const char* const endings[] = {".jpg", ".jpeg", ".jpe", ".jfif",
+                                          ".png", ".webp", ".gif", ".bmp"};
+    const char* dot = std::strrchr(name, '.');
+    if (!dot || dot == name) return false;
+    for (const char* ending : endings)
+        if (strcasecmp(dot, ending) == 0) return true;
+    return false;
+}
+
+FolderScan::FolderScan(const std::string& root, int fileCap_, long entryCap_)
+    : fileCap(fileCap_), entryCap(entryCap_) {
+    struct stat st {};
+    if (root.empty() || ::stat(root.c_str(), &st) != 0) return;
+    if (S_ISREG(st.st_mode)) {
+        if (isPictureName(root.c_str())) files.push_back(root);
+        return;
+    }
+    if (S_ISDIR(st.st_mode)) enter(AT_FDCWD, root.c_str(), root, 0);
+}
+
+FolderScan::~FolderScan() {
+    stop();
+}
+
+void FolderScan::stop() {
+    for (OpenFolder& f : folders)
+        closedir(f.dir);
+    folders.clear();
+}
+
+void FolderScan::enter(int parent, const char* name, const std::string& path, int depth) {
+    const int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !seen.insert({st.st_dev, st.st_ino}).second) {
+        close(fd);
+        return;
+    }
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
+        return;
+    }
+    folders.push_back({dir, path, depth});
+}
+
+bool FolderScan::step(int entries) {
+    for (int i = 0; i < entries && !folders.empty(); ++i) {
+        if (entriesRead >= entryCap || static_cast<long>(files.size()) >= fileCap) {
+            stoppedAtCap = true;
+            stop();
+            break;
+        }
+        OpenFolder& top = folders.back();
+        const dirent* entry = readdir(top.dir);
+        if (!entry) {
+            closedir(top.dir);
+            folders.pop_back();
+            continue;
+        }
+        ++entriesRead;
+        const char* name = entry->d_name;
+        if (name[0] == '.') continue; // ".", "..", and hidden files and folders
+        const int type = entry->d_type;
+        const bool maybeFolder = type == DT_DIR || type == DT_LNK || type == DT_UNKNOWN;
+        if (!maybeFolder && (type != DT_REG || !isPictureName(name))) continue;
+        if (type == DT_REG) {
+            files.push_back(joinPath(top.path, name));
+            continue;
+        }
+        // A link or an entry of unknown type: what it leads to decides; broken links and
+        // entries that cannot be examined are passed over.
+        struct stat st {};
+        if (fstatat(dirfd(top.dir), name, &st, 0) != 0) continue;
+        if (S_ISREG(st.st_mode)) {
+            if (isPictureName(name)) files.push_back(joinPath(top.path, name));
+        } else if (S_ISDIR(st.st_mode) && top.depth + 1 < FolderDepthCap) {
+            // push_back may move `top`: take what is needed first.
+            const int parent = dirfd(top.dir);
+            const std::string path = joinPath(top.path, name);
+            enter(parent, name, path, top.depth + 1);
+        }
+    }
+    if (!folders.empty() && static_cast<long>(files.size()) >= fileCap) {
+        stoppedAtCap = true;
+        stop();
+    }
+    return !folders.empty();
+}

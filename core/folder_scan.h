@@ -1,0 +1,57 @@
+// Listing the picture files of a folder and its subfolders a little at a time, so that the
+// first pictures can load while a large tree is still being read. Hidden entries (names
+// starting with a dot) are passed over, unreadable folders and broken links skipped, a folder
+// reached twice (a symlink loop, a bind mount) read once, and the listing stops at a cap.
+#pragma once
+
+#include <dirent.h>
+#include <sys/types.h>
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The most picture files one listing keeps, and the most folder entries it reads.
+constexpr int PictureListCap = 10000;
+constexpr long FolderEntryCap = 1000000;
+// Folders nested deeper than this are not entered.
+constexpr int FolderDepthCap = 40;
+
+// True for the names the swarm reads: .jpg .jpeg .jpe .jfif .png .webp .gif .bmp, any case.
+bool isPictureName(const char* name);
+
+class FolderScan {
+  public:
+    // root may also name one picture file.
+    explicit FolderScan(const std::string& root, int fileCap = PictureListCap,
+                        long entryCap = FolderEntryCap);
+    ~FolderScan();
+    FolderScan(const FolderScan&) = delete;
+    FolderScan& operator=(const FolderScan&) = delete;
+
+    // Reads up to `entries` folder entries; false once the listing is over.
+    bool step(int entries);
+    bool done() const { return folders.empty(); }
+    // True when the listing stopped at a cap rather than at its end.
+    bool capped() const { return stoppedAtCap; }
+
+    // The picture files found so far, in the order found (paths start with the root).
+    std::vector<std::string> files;
+
+  private:
+    struct OpenFolder {
+        DIR* dir;
+        std::string path;
+        int depth;
+    };
+    void enter(int parent, const char* name, const std::string& path, int depth);
+    void stop();
+
+    std::vector<OpenFolder> folders;
+    std::set<std::pair<dev_t, ino_t>> seen;
+    int fileCap;
+    long entryCap;
+    long entriesRead = 0;
+    bool stoppedAtCap = false;
+};

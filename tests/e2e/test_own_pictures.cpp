@@ -1,0 +1,93 @@
+// The user's own pictures in the real program: --images in its own window and hosted, and,
+// hosted without it, the image folder of XScreenSaver's resource file. The pictures are pure
+// green, so a swarm made of them is green and nothing else.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/own_pictures.h"
+#include "support/program_run.h"
+
+namespace {
+
+std::string makeTemp(const char* name) {
+    std::string pattern = std::string("/tmp/vellumora-") + name + "-XXXXXX";
+    return mkdtemp(&pattern[0]);
+}
+
+} // namespace
+
+TEST(OwnPictures, InItsOwnWindowTheSwarmShowsThem) {
+    const std::string dir = greenPictures(makeTemp("own-pictures"));
+    RunOptions o;
+    o.args = {"--images", dir, "--window", "--count", "30", "--user-mode"};
+    ProgramRun run(o);
+    ASSERT_TRUE(run.start());
+    ASSERT_FALSE(run.waitForWindow().empty()) << run.stdoutText();
+    expectPicturesFrom(run, dir);
+    ASSERT_TRUE(run.waitForIntroEnd()) << run.stdoutText();
+    ProgramRun::pause(2);
+    const Picture shot = run.screenshot();
+    int w = shot.width, h = shot.height;
+    run.windowSize(w, h);
+    shot.savePng(run.folder() + "/own-pictures.png");
+    EXPECT_GT(shot.mean(0, StatusStrip, w, h), 2.0) << run.folder();
+    EXPECT_GT(greenShare(shot, w, h), 0.9) << run.folder();
+    EXPECT_EQ(run.quitAtOnce(15), 0) << run.stdoutText();
+    expectClosingLines(run);
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+TEST(OwnPictures, HostedTheOptionWinsOverXScreenSaversFolder) {
+    const std::string home = makeTemp("own-pictures-home");
+    const std::string given = greenPictures(home + "/given");
+    std::ofstream(home + "/.xscreensaver") << "chooseRandomImages:\tTrue\n"
+                                              "imageDirectory:\t~/elsewhere\n";
+    RunOptions o;
+    o.env = {"HOME=" + home};
+    o.args = {"--root", "--images", given};
+    ProgramRun run(o);
+    ASSERT_TRUE(run.start());
+    expectPicturesFrom(run, given);
+    EXPECT_EQ(run.log().find("elsewhere"), std::string::npos) << run.log();
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.waitExit(10), 0);
+    std::system(("rm -rf '" + home + "'").c_str());
+}
+
+TEST(OwnPictures, HostedWithoutTheOptionTheResourceFileDecides) {
+    const std::string home = makeTemp("own-pictures-home");
+    const std::string pictures = greenPictures(home + "/Pictures");
+    struct Case {
+        const char* resources;
+        bool shown;
+    };
+    for (const Case& c : {Case{"chooseRandomImages:\tTrue\nimageDirectory:\t~/Pictures\n", true},
+                          Case{"chooseRandomImages:\tFalse\nimageDirectory:\t~/Pictures\n", false},
+                          Case{"# nothing set\n", false}}) {
+        std::ofstream(home + "/.xscreensaver") << c.resources;
+        RunOptions o;
+        o.env = {"HOME=" + home};
+        o.args = {"--root"};
+        ProgramRun run(o);
+        ASSERT_TRUE(run.start());
+        ASSERT_TRUE(run.waitForLogLine("Ready...", 20)) << run.log();
+        if (c.shown) {
+            expectPicturesFrom(run, pictures);
+        } else {
+            // A few frames on, nothing has been read.
+            ProgramRun::pause(1);
+            EXPECT_EQ(run.log().find("Pictures"), std::string::npos) << run.log();
+        }
+        run.signal(SIGTERM);
+        EXPECT_EQ(run.waitExit(10), 0) << c.resources;
+    }
+    std::system(("rm -rf '" + home + "'").c_str());
+}

@@ -1,0 +1,186 @@
+// The background loader on folders the tests write: what it delivers and skips (with one log
+// line each), the bound on finished pictures waiting, the rounds, the cap and stopping.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "textures/picture_loader.h"
+#include "tools/picture_writer.h"
+
+namespace {
+
+struct Folder {
+    std::string dir;
+    Folder() {
+        char pattern[] = "/tmp/vellumora-loader-XXXXXX";
+        dir = mkdtemp(pattern);
+    }
+    ~Folder() { std::system(("rm -rf '" + dir + "'").c_str()); }
+    void write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+        ASSERT_EQ(writeBytes(dir + "/" + name, bytes), 0);
+    }
+    // n pictures, each one flat colour whose red channel is its number.
+    void pictures(int n) const {
+        for (int i = 0; i < n; ++i) {
+            const Rgba8 c{static_cast<uint8_t>(10 * i), 100, 200, 255};
+            write("p" + std::to_string(i) + ".png", encodePng(quadrantImage(8, 8, c, c, c, c)));
+        }
+    }
+};
+
+// Waits (polling, up to 20 s) for a condition on the loader.
+template <class Condition> bool waitFor(Condition condition) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+std::vector<std::string> drainLines(PictureLoader& loader) {
+    std::vector<std::string> lines;
+    std::string line;
+    while (loader.takeLogLine(line))
+        lines.push_back(line);
+    return lines;
+}
+
+} // namespace
+
+TEST(PictureLoader, DeliversTheGoodPicturesOnceAndLogsEachSkippedFileOnce) {
+    Folder f;
+    const Rgba8 red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255};
+    f.write("red.png", encodePng(quadrantImage(16, 16, red, red, red, red)));
+    f.write("green.jpg", encodeJpeg(quadrantImage(16, 16, green, green, green, green)));
+    f.write("blue.gif", encodeGif(quadrantImage(16, 16, blue, blue, blue, blue)));
+    const std::vector<uint8_t> whole = encodeJpeg(photoImage(64, 64, 1));
+    f.write("cut.jpg", std::vector<uint8_t>(whole.begin(), whole.begin() + whole.size() / 2));
+    f.write("huge.png", hugeByHeader(PictureKind::Png, 10000, 10000));
+    f.write("notes.txt", {'h', 'i'});
+
+    PictureLoader loader;
+    loader.start(f.dir, PictureLimits(), 7, 30);
+    std::vector<DecodedPicture> got;
+    std::vector<std::string> lines;
+    ASSERT_TRUE(waitFor([&] {
+        DecodedPicture p;
+        while (loader.take(p))
+            got.push_back(std::move(p));
+        for (const std::string& l : drainLines(loader))
+            lines.push_back(l);
+        return loader.finished();
+    }));
+    DecodedPicture p;
+    while (loader.take(p))
+        got.push_back(std::move(p));
+    for (const std::string& l : drainLines(loader))
+        lines.push_back(l);
+
+    std::multiset<std::string> sources;
+    for (const DecodedPicture& g : got)
+        sources.insert(g.source.substr(f.dir.size() + 1));
+    EXPECT_EQ(sources, (std::multiset<std::string>{"blue.gif", "green.jpg", "red.png"}));
+    EXPECT_EQ(loader.decoded(), 3);
+    EXPECT_EQ(loader.skipped(), 2);
+    EXPECT_EQ(loader.listed(), 5);
+    const std::multiset<std::string> logged(lines.begin(), lines.end());
+    EXPECT_EQ(logged, (std::multiset<std::string>{
+                          "Pictures: 5 files in " + f.dir,
+                          "Picture skipped (damaged or cut short): " + f.dir + "/cut.jpg",
+                          "Picture skipped (over 50 megapixels): " + f.dir + "/huge.png"}));
+}
+
+TEST(PictureLoader, AtMostFourFinishedPicturesWaitForTheFrames) {
+    Folder f;
+    f.pictures(10);
+    PictureLoader loader;
+    loader.start(f.dir, PictureLimits(), 1, 30);
+    ASSERT_TRUE(waitFor([&] { return loader.decoded() == PictureLoader::QueueCapacity; }));
+    // Each of these pictures decodes in well under a millisecond: an unbounded loader would
+    // have gone on long before this.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(loader.decoded(), 4);
+    DecodedPicture p;
+    ASSERT_TRUE(loader.take(p));
+    ASSERT_TRUE(waitFor([&] { return loader.decoded() == 5; }));
+    loader.stop(); // while it waits for room
+    EXPECT_FALSE(loader.running());
+    EXPECT_TRUE(loader.finished());
+}
+
+TEST(PictureLoader, MorePicturesThanItKeepsGoRoundAgain) {
+    Folder f;
+    f.pictures(3);
+    PictureLoader loader;
+    loader.start(f.dir, PictureLimits(), 3, 2);
+    std::multiset<std::string> sources;
+    ASSERT_TRUE(waitFor([&] {
+        DecodedPicture p;
+        while (loader.take(p))
+            sources.insert(p.source);
+        return sources.size() >= 9;
+    }));
+    EXPECT_FALSE(loader.finished());
+    // Three rounds: each picture three times over the first nine.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_GE(sources.count(f.dir + "/p" + std::to_string(i) + ".png"), 3u) << i;
+}
+
+TEST(PictureLoader, PicksInADifferentOrderForEachSeed) {
+    Folder f;
+    f.pictures(12);
+    auto order = [&](unsigned seed) {
+        PictureLoader loader;
+        loader.start(f.dir, PictureLimits(), seed, 30);
+        std::vector<std::string> seen;
+        waitFor([&] {
+            DecodedPicture p;
+            while (loader.take(p))
+                seen.push_back(p.source);
+            return loader.finished() && seen.size() == 12;
+        });
+        return seen;
+    };
+    const std::vector<std::string> a = order(1), b = order(2);
+    EXPECT_EQ(a.size(), 12u);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(std::set<std::string>(a.begin(), a.end()).size(), 12u);
+}
+
+TEST(PictureLoader, EmptyMissingAndCappedFolders) {
+    Folder empty;
+    for (const std::string& dir : {empty.dir, empty.dir + "/missing"}) {
+        PictureLoader loader;
+        loader.start(dir, PictureLimits(), 1, 30);
+        ASSERT_TRUE(waitFor([&] { return loader.finished(); }));
+        DecodedPicture p;
+        EXPECT_FALSE(loader.take(p));
+        EXPECT_EQ(drainLines(loader), (std::vector<std::string>{"Pictures: 0 files in " + dir}));
+    }
+    Folder many;
+    many.pictures(8);
+    PictureLoader loader;
+    loader.start(many.dir, PictureLimits(), 1, 30, 5);
+    std::vector<std::string> lines;
+    int taken = 0;
+    ASSERT_TRUE(waitFor([&] {
+        DecodedPicture p;
+        while (loader.take(p))
+            ++taken;
+        for (const std::string& l : drainLines(loader))
+            lines.push_back(l);
+        return loader.finished();
+    }));
+    EXPECT_EQ(taken, 5);
+    EXPECT_EQ(loader.decoded(), 5);
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"Pictures: listing stopped at 5 files in " + many.dir}));
+}
