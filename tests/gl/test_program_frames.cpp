@@ -72,6 +72,7 @@ class PopupHold : public ProgramFrames, public ::testing::WithParamInterface<Hol
   protected:
     Options options() const override {
         Options o;
+        o.scaleMode = ScaleMode::Fixed;
         o.renderScale = GetParam().scale;
         return o;
     }

@@ -153,7 +153,7 @@ const BadCase badCases[] = {
     // An empty value is no number, even where 0 is in the range.
     {{"--max-fps="}, "from 0 to 1000, not ''"},
     {{"--letterbox="}, "from 0 to 6, not ''"},
-    {{"--scale="}, "from 0.25 to 1, not ''"},
+    {{"--scale="}, "from 0.25 to 1 or auto, not ''"},
     {{"--max-fps", "-1"}, "from 0 to 1000, not '-1'"},
     {{"--max-fps", "1001"}, "from 0 to 1000, not '1001'"},
     {{"--speed", "0.09"}, "from 0.1 to 4, not '0.09'"},
