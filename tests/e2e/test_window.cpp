@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/shell.h"
 #include "support/program_run.h"
 
 // Xlib last: its macros (None, Bool, Status) would clash with the headers above.
@@ -82,20 +83,120 @@ TEST(Window, StopSignalsEndItCleanlyWithinHalfASecond) {
     }
 }
 
-TEST(Window, AsksForAlphaPlanesOnlyWithoutACompositingManager) {
-    for (const bool compositor : {false, true}) {
-        SCOPED_TRACE(compositor ? "with a compositing manager" : "without one");
-        ProgramRun run;
-        ASSERT_TRUE(run.startServer());
+// Alpha planes are asked for only on a desktop of 8 bits a colour with no compositing manager:
+// a 16-bit desktop keeps its own visual (GLUT would pick a deeper one for alpha).
+struct AlphaCase {
+    const char* label;
+    const char* screen;
+    bool compositor;
+    int alphaBits;
+};
+const AlphaCase alphaCases[] = {
+    {"Depth24", "1280x720x24", false, 8},
+    {"Depth24UnderACompositor", "1280x720x24", true, 0},
+    {"Depth16", "1280x720x16", false, 0},
+    {"Depth16UnderACompositor", "1280x720x16", true, 0},
+};
+
+void PrintTo(const AlphaCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class WindowAlpha : public ::testing::TestWithParam<AlphaCase> {};
+
+TEST_P(WindowAlpha, AsksForAlphaPlanesOnlyWithoutACompositingManager) {
+    const AlphaCase& c = GetParam();
+    RunOptions options;
+    options.screen = c.screen;
+    ProgramRun run(options);
+    ASSERT_TRUE(run.startServer());
+    std::unique_ptr<CompositorMark> mark;
+    if (c.compositor) {
+        mark = std::make_unique<CompositorMark>(run.display());
+        ASSERT_TRUE(mark->ok());
+    }
+    ASSERT_TRUE(run.startProgram());
+    const std::string window = run.waitForWindow();
+    ASSERT_FALSE(window.empty()) << run.stdoutText();
+    EXPECT_EQ(windowAlphaBits(run.display(), window), c.alphaBits);
+    EXPECT_EQ(run.quitAtOnce(15), 0) << run.stdoutText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, WindowAlpha, ::testing::ValuesIn(alphaCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// A GL context current on a window of the given depth (24, or 32 with an alpha channel that a
+// compositing manager would show), made by this process as a host makes its window.
+class CurrentWindow {
+  public:
+    CurrentWindow(const std::string& name, int depth) {
+        display_ = XOpenDisplay(name.c_str());
+        if (!display_) return;
+        XVisualInfo wanted{};
+        if (!XMatchVisualInfo(display_, DefaultScreen(display_), depth, TrueColor, &wanted)) return;
+        int count = 0;
+        XVisualInfo* info = XGetVisualInfo(display_, VisualIDMask, &wanted, &count);
+        if (!info) return;
+        int gl = 0, alpha = 0;
+        glXGetConfig(display_, info, GLX_USE_GL, &gl);
+        glXGetConfig(display_, info, GLX_ALPHA_SIZE, &alpha);
+        alphaBits_ = alpha;
+        const Window root = DefaultRootWindow(display_);
+        XSetWindowAttributes attributes{};
+        attributes.colormap = XCreateColormap(display_, root, info->visual, AllocNone);
+        attributes.border_pixel = 0;
+        window_ = XCreateWindow(display_, root, 0, 0, 64, 64, 0, depth, InputOutput, info->visual,
+                                CWColormap | CWBorderPixel, &attributes);
+        XMapWindow(display_, window_);
+        if (gl) context_ = glXCreateContext(display_, info, nullptr, True);
+        XFree(info);
+        current_ = context_ && glXMakeCurrent(display_, window_, context_);
+        XSync(display_, False);
+    }
+    ~CurrentWindow() {
+        if (!display_) return;
+        glXMakeCurrent(display_, 0, nullptr);
+        if (context_) glXDestroyContext(display_, context_);
+        XCloseDisplay(display_);
+    }
+    CurrentWindow(const CurrentWindow&) = delete;
+    CurrentWindow& operator=(const CurrentWindow&) = delete;
+    bool ok() const { return current_; }
+    int alphaBits() const { return alphaBits_; }
+
+  private:
+    Display* display_ = nullptr;
+    Window window_ = 0;
+    GLXContext context_ = nullptr;
+    bool current_ = false;
+    int alphaBits_ = 0;
+};
+
+// Drawing straight into a host's window keeps the picture's alpha there: only a 32-bit window
+// under a compositing manager would let the desktop show through it, so only there the
+// picture must stay in its buffer.
+TEST(Window, OnlyA32BitWindowUnderACompositorShowsItsAlpha) {
+    ProgramRun server;
+    ASSERT_TRUE(server.startServer());
+    struct Case {
+        int depth;
+        bool compositor;
+        bool showsThrough;
+    };
+    const Case cases[] = {
+        {24, false, false}, {32, false, false}, {24, true, false}, {32, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.depth) + (c.compositor ? " bits, compositor" : " bits"));
         std::unique_ptr<CompositorMark> mark;
-        if (compositor) {
-            mark = std::make_unique<CompositorMark>(run.display());
+        if (c.compositor) {
+            mark = std::make_unique<CompositorMark>(server.display());
             ASSERT_TRUE(mark->ok());
         }
-        ASSERT_TRUE(run.startProgram());
-        const std::string window = run.waitForWindow();
-        ASSERT_FALSE(window.empty()) << run.stdoutText();
-        EXPECT_EQ(windowAlphaBits(run.display(), window), compositor ? 0 : 8);
-        EXPECT_EQ(run.quitAtOnce(15), 0) << run.stdoutText();
+        CurrentWindow window(server.display(), c.depth);
+        ASSERT_TRUE(window.ok());
+        if (c.depth == 32) {
+            EXPECT_EQ(window.alphaBits(), 8) << "a 32-bit window has its alpha channel";
+        }
+        EXPECT_EQ(windowAlphaShowsThrough(), c.showsThrough);
     }
 }

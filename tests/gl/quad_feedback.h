@@ -13,6 +13,8 @@
 struct Vertex {
     float x, y, s, t;
     float r, g, b;
+    float a = 0; // the colour's alpha
+    float z = 0; // window depth, 0 to 1 over the depth range
 };
 using Quad = std::vector<Vertex>;
 
@@ -36,7 +38,8 @@ inline std::vector<Quad> captureQuads(const std::function<void()>& draw) {
         for (int v = 0; v < n; ++v, k += 11) {
             const float q = buffer[k + 10];
             vertices.push_back({buffer[k], buffer[k + 1], buffer[k + 7] / q, buffer[k + 8] / q,
-                                buffer[k + 3], buffer[k + 4], buffer[k + 5]});
+                                buffer[k + 3], buffer[k + 4], buffer[k + 5], buffer[k + 6],
+                                buffer[k + 2]});
         }
     }
     // GL may hand a quad back whole or as two triangles; either way its four corners are

@@ -41,6 +41,8 @@ class SwarmGl : public GlTest {
                         &helpLabel, &frameClock);
         context = &appContext;
         prefs.applyDefaults();
+        // A scene step's lightmap (left by an earlier test) would boost every colour.
+        prefs.lightmapFlags = 0;
         screen.width = 256;
         screen.height = 256;
         seedRandom(11);
@@ -239,12 +241,18 @@ TEST_F(SwarmGl, WideScreenSpreadsXAndColoursKeepTheirFloor) {
     field.placeBank.phase[2] = PhaseThreeQuarters;
     field.shapeBank.phase[0] = PhaseQuarter;
     field.shapeBank.phase[1] = PhaseQuarter;
-    field.shapeBank.phase[2] = PhaseTop;
-    for (int k = 0; k < 3; ++k)
-        field.colorBank.phase[k] = PhaseQuarter;
+    field.shapeBank.phase[2] = PhaseQuarter;
+    // Each colour at its own place in its range and with its own factor, so that no two
+    // channels can trade places unseen.
+    field.colorBank.phase[0] = PhaseQuarter;
+    field.colorBank.phase[1] = PhaseThreeQuarters;
+    field.colorBank.phase[2] = PhaseMiddle;
     prefs.imageCount = 1;
     prefs.objectSize = 1;
-    prefs.colorRed = prefs.colorGreen = prefs.colorBlue = 1;
+    prefs.colorRed = 1;
+    prefs.colorGreen = 0.8f;
+    prefs.colorBlue = 0.6f;
+    prefs.colorAlpha = 0.5f;
     const std::vector<Quad> quads = captureQuads([this] { field.draw(); });
     ASSERT_EQ(quads.size(), 1u);
     const Quad& q = quads[0];
@@ -254,11 +262,16 @@ TEST_F(SwarmGl, WideScreenSpreadsXAndColoursKeepTheirFloor) {
     // Half-sizes 0.25 of 3, less 0.02: 0.73 units a side.
     EXPECT_NEAR(q[2].x - q[0].x, 2 * 0.73f * 16, 0.05f);
     EXPECT_NEAR(q[2].y - q[0].y, 2 * 0.73f * 16, 0.05f);
-    // Colours a quarter of the way from 0.1 to 1.0: 0.325.
+    // Colours from 0.1 to 1.0: red a quarter of the way (0.325), green three quarters
+    // (0.775 of 0.8), blue half way (0.55 of 0.6). Alpha a quarter of the way from 0.05 to 1
+    // (0.2875), of 0.5. The depth 0.75 of the way from -0.5 to 0.5 (0.25), which the ortho
+    // view's -2 to 2 puts at 0.4375 of the depth range.
     for (const Vertex& v : q) {
         EXPECT_NEAR(v.r, 0.325f, 0.002f);
-        EXPECT_NEAR(v.g, 0.325f, 0.002f);
-        EXPECT_NEAR(v.b, 0.325f, 0.002f);
+        EXPECT_NEAR(v.g, 0.775f * 0.8f, 0.002f);
+        EXPECT_NEAR(v.b, 0.55f * 0.6f, 0.002f);
+        EXPECT_NEAR(v.a, 0.2875f * 0.5f, 0.002f);
+        EXPECT_NEAR(v.z, 0.4375f, 0.001f);
     }
 }
 

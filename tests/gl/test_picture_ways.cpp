@@ -311,6 +311,13 @@ TEST_F(PictureHome, IntoTheWindowStartsBlackAndKeepsItsPixelsUntilAResize) {
     pictureBuffer.beginFrame(screen);
     p = OffscreenGl::pixel(3, 3);
     EXPECT_EQ(p.r + p.a, 0) << "a new size starts black again";
+    // At the new size the picture is kept again from frame to frame.
+    fill(0, 1, 0, 1);
+    pictureBuffer.endFrame();
+    pictureBuffer.beginFrame(screen);
+    EXPECT_EQ(OffscreenGl::pixel(3, 3).g, 255) << "a resized picture is kept";
+    EXPECT_EQ(pictureBuffer.windowWidth, 256);
+    EXPECT_EQ(pictureBuffer.windowHeight, 200);
     // A smaller scale set later takes the picture off the window at the next frame.
     pictureBuffer.setRenderScale(0.5f);
     pictureBuffer.beginFrame(screen);
@@ -327,7 +334,11 @@ TEST_F(PictureHome, RenderScaleSizesThePictureAndItsViewport) {
         float scale;
         int w, h;
     };
-    const Case cases[] = {{0.5f, 128, 128}, {0.75f, 192, 192}, {0.1f, 64, 64}, {3, 256, 256}};
+    // Both ends of 0.25 to 1 and a step past each (taken as the nearest end); not a number is 1.
+    const Case cases[] = {{0.5f, 128, 128}, {0.75f, 192, 192}, {0.1f, 64, 64},
+                          {3, 256, 256},    {0.25f, 64, 64},   {0.24f, 64, 64},
+                          {1, 256, 256},    {1.01f, 256, 256}, {std::nanf(""), 256, 256},
+                          {0.4f, 102, 102}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scale);
         pictureBuffer.setRenderScale(c.scale);

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "dialogs/dialog_item.h"
 #include "dialogs/dialog_manager.h"
@@ -28,8 +29,9 @@ class ProgramFrames : public GlTest {
         folder_ = pattern;
         previous_ = fs::current_path();
         fs::current_path(folder_);
-        startProgram(Width, Height);
+        startProgram(Width, Height, options());
     }
+    virtual Options options() const { return Options{}; }
     void TearDown() override {
         pictureBuffer.release();
         fs::current_path(previous_);
@@ -54,14 +56,35 @@ class ProgramFrames : public GlTest {
 };
 } // namespace
 
-// In manual flight the popup holds the camera: pointing at an item and clicking it works
-// the item, and neither turns the camera, warps the pointer nor thrusts. Closing the popup
-// gives the camera back its mode.
-TEST_F(ProgramFrames, PopupHoldsTheManualCameraSoTheMouseWorksTheDialogs) {
+// The popup holds the camera in every mode and at every render scale: pointing at an item
+// (in window pixels) and clicking it works the item, and the view stays where it was (no turn,
+// no wander or orbit, no warp, no thrust). Closing the popup gives the camera back its mode,
+// which moves the view again.
+struct HoldCase {
+    int mode;
+    float scale;
+};
+void PrintTo(const HoldCase& c, std::ostream* os) {
+    *os << "camera mode " << c.mode << " at scale " << c.scale;
+}
+
+class PopupHold : public ProgramFrames, public ::testing::WithParamInterface<HoldCase> {
+  protected:
+    Options options() const override {
+        Options o;
+        o.scaleMode = ScaleMode::Fixed;
+        o.renderScale = GetParam().scale;
+        return o;
+    }
+};
+
+TEST_P(PopupHold, TheMouseWorksTheDialogsAndTheViewStaysPut) {
+    const int mode = GetParam().mode;
+    ASSERT_EQ(pictureBuffer.renderScale, GetParam().scale);
     framesUntil(10600);
     ASSERT_EQ(introDone, 1);
     ASSERT_EQ(captureState, CaptureIdle);
-    prefs.cameraMode = 1;
+    prefs.cameraMode = static_cast<uint32_t>(mode);
     camera.velocity[0] = 0.25f;
     frame();
     handleKey('`', 0, 0);
@@ -74,8 +97,9 @@ TEST_F(ProgramFrames, PopupHoldsTheManualCameraSoTheMouseWorksTheDialogs) {
     ASSERT_EQ(basicsShown, 0);
 
     const float pitch = camera.rotation[0], heading = camera.rotation[1];
-    float velocity[3];
+    float velocity[3], view[16];
     std::memcpy(velocity, camera.velocity, sizeof velocity);
+    std::memcpy(view, camera.modelview, sizeof view);
     const int warps = testPlatform.warpCount;
     // GLUT's pointer y counts down from the top; the dialogs' y counts up.
     const int x = static_cast<int>(dialogManager.offsetX + info->left + info->width / 2);
@@ -94,15 +118,33 @@ TEST_F(ProgramFrames, PopupHoldsTheManualCameraSoTheMouseWorksTheDialogs) {
     EXPECT_EQ(camera.rotation[1], heading);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(camera.velocity[i], velocity[i]) << "velocity " << i;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(camera.modelview[i], view[i]) << "the view moved, matrix element " << i;
     EXPECT_EQ(testPlatform.warpCount, warps) << "the pointer was warped";
     EXPECT_STRNE(statusLabel.text, "Thrust");
 
     handleKey('`', 0, 0);
     EXPECT_EQ(dialogsOpen, 0);
-    EXPECT_EQ(prefs.cameraMode, 1u);
+    EXPECT_EQ(prefs.cameraMode, static_cast<uint32_t>(mode));
     frame();
-    EXPECT_NE(camera.velocity[0], velocity[0]) << "manual flight goes on once the popup closes";
+    frame();
+    if (mode == 1) {
+        EXPECT_NE(camera.velocity[0], velocity[0]) << "manual flight goes on once it closes";
+    }
+    if (mode == 0 || mode == 3) {
+        EXPECT_NE(std::memcmp(camera.modelview, view, sizeof view), 0)
+            << "the view moves again once the popup closes";
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(CameraModes, PopupHold,
+                         ::testing::Values(HoldCase{0, 1}, HoldCase{1, 1}, HoldCase{2, 1},
+                                           HoldCase{3, 1}, HoldCase{0, 0.5f}, HoldCase{1, 0.5f},
+                                           HoldCase{2, 0.5f}, HoldCase{3, 0.5f}),
+                         [](const auto& info) {
+                             return "Mode" + std::to_string(info.param.mode) +
+                                    (info.param.scale < 1 ? "HalfScale" : "");
+                         });
 
 // The exit fade is 2 s of the time the user sees, whether ESC comes early in the first intro
 // or late enough for the intro's step back of the clock to fall inside the fade; its alpha

@@ -65,6 +65,9 @@ TEST_F(FilePathsTest, RunFolderKeepsEverythingBesideTheData) {
     EXPECT_EQ(p.dataDir, "");
     EXPECT_EQ(p.configDir, "");
     EXPECT_EQ(p.stateDir, "");
+    // Nothing to make there, and nothing to say about it.
+    EXPECT_EQ(preparePlaces(p), "");
+    EXPECT_FALSE(fs::exists(root + "/home"));
 }
 
 TEST_F(FilePathsTest, ExecutableFolderWhenStartedElsewhere) {
@@ -184,6 +187,27 @@ TEST_F(FilePathsTest, PreparingMakesTheFoldersAndNamesGoThere) {
     EXPECT_EQ(dataPath("/x/hit.wav"), "/x/hit.wav");
 }
 
+// The folders a run makes are its user's alone (mode 0700, as the XDG folders ask), down from
+// the first one missing; a folder that was there keeps its mode.
+TEST_F(FilePathsTest, FoldersMadeAreTheUsersAloneAndOthersKeepTheirMode) {
+    const auto modeOf = [](const std::string& path) {
+        struct stat info {};
+        return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 07777;
+    };
+    const std::string exeDir = withData("run");
+    folder("home/.local");
+    chmod((root + "/home/.local").c_str(), 0755);
+    const mode_t previous = umask(022);
+    filePlaces = findPlaces(inputs(folder("scratch"), exeDir + "/vellumora"));
+    const std::string problems = preparePlaces(filePlaces);
+    umask(previous);
+    EXPECT_EQ(problems, "");
+    for (const char* made : {"home/.config", "home/.config/vellumora", "home/.local/state",
+                             "home/.local/state/vellumora"})
+        EXPECT_EQ(modeOf(root + "/" + made), 0700u) << made;
+    EXPECT_EQ(modeOf(root + "/home/.local"), 0755u);
+}
+
 TEST_F(FilePathsTest, HostedRunDoesNotMakeTheSettingsFolder) {
     const std::string exeDir = withData("run");
     FilePlaces p = findPlaces(inputs(folder("scratch"), exeDir + "/vellumora"));
@@ -245,6 +269,18 @@ TEST_F(FilePathsTest, ANameThatIsAFileIsNotAFolder) {
     std::ofstream(root + "/home/.config") << "not a folder";
     const FilePlaces p = findPlaces(inputs(folder("scratch"), exeDir + "/vellumora"));
     EXPECT_NE(preparePlaces(p).find("cannot write to"), std::string::npos);
+}
+
+// What --data accepts: a folder, or a link to one; not a file, not a name that is not there.
+TEST_F(FilePathsTest, ANameIsAFolderOnlyWhenItIsOne) {
+    const std::string dir = folder("data");
+    std::ofstream(root + "/plain") << "x";
+    fs::create_directory_symlink(dir, root + "/linked");
+    EXPECT_TRUE(isFolder(dir));
+    EXPECT_TRUE(isFolder(root + "/linked"));
+    EXPECT_FALSE(isFolder(root + "/plain"));
+    EXPECT_FALSE(isFolder(root + "/missing"));
+    EXPECT_FALSE(isFolder(""));
 }
 
 TEST_F(FilePathsTest, ProcessInputsNameTheRunningExecutable) {

@@ -14,9 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "app/dialog_actions.h"
+#include "app/dialog_definitions.h"
+#include "app/options.h"
 #include "app/shell.h"
 #include "app/singletons.h"
 #include "core/platform.h"
+#include "core/prefs_overrides.h"
 
 namespace {
 
@@ -629,3 +633,40 @@ TEST_F(KeysTest, OptionLabels) {
 }
 
 } // namespace
+
+// A loaded record replaces the command line's look for the rest of the run, whether "@" or
+// the Load dialog's button loads it: here --no-trails, whose choice the main step would
+// otherwise lay over the step's own trails again.
+TEST_F(KeysTest, ALoadedRecordEndsTheCommandLinesLook) {
+    constexpr int LoadDialog = 4, LoadButton = 1;
+    for (const bool byDialog : {false, true}) {
+        SCOPED_TRACE(byDialog ? "the dialog's Load" : "the @ key");
+        resetGlobals();
+        Prefs saved = prefs;
+        saved.screenClear = 0;
+        saved.blendFunc0 = 5;
+        ASSERT_EQ(saved.save("Vellumora"), 0);
+        Options options;
+        options.trails = 0;
+        setOverrides(options, prefsOverrides);
+        prefsOverrides.apply(prefs);
+        ASSERT_EQ(prefs.screenClear, 1);
+        if (byDialog) {
+            buildDialog(LoadDialog, 1);
+            dialogManager.activatedId = LoadButton;
+            dialogManager.activatedValue = 0;
+            dialogAction();
+        } else {
+            testPlatform.modifiers = ModShift;
+            handleKey('@', 0, 0);
+        }
+        ASSERT_STRNE(statusLabel.text, "Could NOT Load Prefs");
+        stepIndex = 0;               // in the intro
+        sceneSequencer(FlagAdvance); // on to the main step, and its look
+        EXPECT_EQ(stepIndex, 1);
+        EXPECT_EQ(prefs.screenClear, 0) << "the command line's clear came back";
+        EXPECT_EQ(prefs.blendFunc0, 5);
+        prefsOverrides.clear();
+        closePopup();
+    }
+}

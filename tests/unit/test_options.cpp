@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -149,11 +150,17 @@ const BadCase badCases[] = {
     {{"--count", "5x"}, "not '5x'"},
     {{"--count", "2.5"}, "not '2.5'"},
     {{"--count="}, "not ''"},
+    // An empty value is no number, even where 0 is in the range.
+    {{"--max-fps="}, "from 0 to 1000, not ''"},
+    {{"--letterbox="}, "from 0 to 6, not ''"},
+    {{"--scale="}, "from 0.25 to 1 or auto, not ''"},
     {{"--max-fps", "-1"}, "from 0 to 1000, not '-1'"},
     {{"--max-fps", "1001"}, "from 0 to 1000, not '1001'"},
     {{"--speed", "0.09"}, "from 0.1 to 4, not '0.09'"},
     {{"--speed", "4.01"}, "not '4.01'"},
     {{"--speed", "nan"}, "not 'nan'"},
+    {{"--speed", "2x"}, "not '2x'"},
+    {{"--scale", "0.5 "}, "not '0.5 '"},
     {{"--speed", "inf"}, "not 'inf'"},
     {{"--letterbox", "7"}, "from 0 to 6, not '7'"},
     {{"--scale", "0.2"}, "--scale takes a number from 0.25 to 1 or auto, not '0.2'"},
@@ -207,6 +214,18 @@ TEST(Options, HelpAndVersionAreReportedBeforeAnythingElse) {
     EXPECT_EQ(parse({"--version", "--help"}).result, ParseHelp);
     // A bad option still fails, even beside --help.
     EXPECT_EQ(parse({"--help", "--count", "99"}).result, ParseError);
+}
+
+// --help beside a host's options knows the run would be hosted (its text then shows the
+// settings as read only), whichever option names the host.
+TEST(Options, HelpBesideAHostsOptionsKnowsTheRunIsHosted) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--root", "--help"}, {"--window-id", "0x400007", "-h"}, {"--root", "--version"}}) {
+        const Parsed p = parse(args);
+        EXPECT_NE(p.result, ParseRun) << args[0];
+        EXPECT_TRUE(p.options.hosted) << args[0] << " " << args.back();
+    }
+    EXPECT_FALSE(parse({"--help"}).options.hosted);
 }
 
 TEST(Options, VersionTextIsTheProgramAndItsVersion) {
@@ -303,6 +322,17 @@ TEST(Options, HostWindowFromTheEnvironment) {
     p = parse({"--root"}, "junk");
     EXPECT_EQ(p.result, ParseError);
     EXPECT_NE(p.error.find("XSCREENSAVER_WINDOW holds 'junk'"), std::string::npos) << p.error;
+}
+
+// An error left behind by some earlier call must not make a good id look out of range.
+TEST(Options, WindowIdReadsWhateverErrnoHeldBefore) {
+    unsigned long id = 0;
+    errno = ERANGE;
+    EXPECT_TRUE(parseWindowId("0x400007", id));
+    EXPECT_EQ(id, 0x400007ul);
+    errno = ERANGE;
+    EXPECT_TRUE(parseWindowId("4194311", id));
+    EXPECT_EQ(id, 4194311ul);
 }
 
 // The budget's top is the cores this process may run on, whatever the machine has.
@@ -402,6 +432,84 @@ TEST(Options, HelpListsEveryOptionOnItsOwnLine) {
     EXPECT_NE(help.find("--scale S"), std::string::npos);
     EXPECT_NE(help.find("[0.25 to 1, or auto]"), std::string::npos);
     EXPECT_NE(help.find("Files: here"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// ---- Every accepted range at both ends and one step past each: the lowest and highest value
+// are taken as given, the next value out on either side is refused. Ranges: images 1 to 30,
+// letterbox steps 0 to 6 (the l key's), a frame cap of 0 (none) to 1000, the main speed 0.1
+// to 4 (the slider's), the render scale 0.25 to 1, and X's 29-bit resource ids without 0.
+struct RangeEnds {
+    const char* option;
+    const char* lowest;
+    const char* highest;
+    double lowValue, highValue;
+    const char* belowLowest;
+    const char* aboveHighest;
+    double (*read)(const Options&);
+};
+
+const RangeEnds rangeEnds[] = {
+    {"count", "1", "30", 1, 30, "0", "31", [](const Options& o) { return 1.0 * o.imageCount; }},
+    {"letterbox", "0", "6", 0, 6, "-1", "7", [](const Options& o) { return 1.0 * o.letterbox; }},
+    {"max-fps", "0", "1000", 0, 1000, "-1", "1001",
+     [](const Options& o) { return 1.0 * o.maxFps; }},
+    {"speed", "0.1", "4", 0.1f, 4, "0.0999", "4.001",
+     [](const Options& o) { return 1.0 * o.mainSpeed; }},
+    {"scale", "0.25", "1", 0.25, 1, "0.2499", "1.001",
+     [](const Options& o) { return 1.0 * o.renderScale; }},
+    {"window-id", "1", "0x1FFFFFFF", 1, 536870911, "0", "0x20000000",
+     [](const Options& o) { return 1.0 * o.windowId; }},
+    {"window-id", "1", "536870911", 1, 536870911, "0", "536870912",
+     [](const Options& o) { return 1.0 * o.windowId; }},
+};
+
+void PrintTo(const RangeEnds& r, std::ostream* os) {
+    *os << "--" << r.option << " " << r.lowest << " to " << r.highest;
+}
+
+class AcceptedRange : public ::testing::TestWithParam<RangeEnds> {};
+
+TEST_P(AcceptedRange, BothEndsTakenAndOnePastEachRefused) {
+    const RangeEnds& r = GetParam();
+    const std::string flag = std::string("--") + r.option;
+    for (const auto& [value, expected] :
+         {std::pair{r.lowest, r.lowValue}, std::pair{r.highest, r.highValue}}) {
+        const Parsed p = parse({flag, value});
+        ASSERT_EQ(p.result, ParseRun) << flag << " " << value << ": " << p.error;
+        EXPECT_DOUBLE_EQ(r.read(p.options), expected) << flag << " " << value;
+    }
+    for (const char* value : {r.belowLowest, r.aboveHighest}) {
+        const Parsed p = parse({flag, value});
+        EXPECT_EQ(p.result, ParseError) << flag << " " << value;
+        EXPECT_NE(p.error.find(std::string("not '") + value + "'"), std::string::npos) << p.error;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, AcceptedRange, ::testing::ValuesIn(rangeEnds),
+                         [](const auto& info) {
+                             return caseName(std::string(info.param.option) + "_to_" +
+                                             info.param.highest);
+                         });
+
+// The host's window named in the environment has the same range as --window-id.
+TEST(Options, HostWindowFromTheEnvironmentAtTheEndsOfTheIdRange) {
+    struct Case {
+        const char* value;
+        bool taken;
+    };
+    const Case cases[] = {{"1", true},  {"0x1FFFFFFF", true},  {"536870911", true},
+                          {"0", false}, {"0x20000000", false}, {"536870912", false}};
+    for (const Case& c : cases) {
+        const Parsed p = parse({"--root"}, c.value);
+        EXPECT_EQ(p.result, c.taken ? ParseRun : ParseError) << c.value;
+        if (c.taken) {
+            EXPECT_EQ(p.options.windowId, std::strtoul(c.value, nullptr, 0)) << c.value;
+        }
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_paths.h"
 #include "core/prefs.h"
 
 namespace {
@@ -284,6 +285,16 @@ TEST_F(PrefsFile, UnwritableFileReturnsOne) {
     EXPECT_EQ(p.save(noFolder.c_str()), 1);
 }
 
+// Only a plain file is replaced: a pipe (or a device) under the name is refused and stays.
+TEST_F(PrefsFile, ASpecialFileAtTheNameIsRefusedAndStays) {
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    EXPECT_EQ(patterned(6).save(base.c_str()), 1);
+    struct stat info {};
+    ASSERT_EQ(lstat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(names(), std::vector<std::string>{"Vellumora.pref"});
+}
+
 // A save that cannot be completed keeps the file it would have replaced, byte for byte, and
 // leaves no partial file beside it; the next save that can be completed replaces it.
 TEST_F(PrefsFile, AFailedSaveKeepsTheOldFile) {
@@ -328,6 +339,98 @@ TEST_F(PrefsFile, ALinkedFileIsReplacedWhereItLies) {
     EXPECT_EQ(names(), std::vector<std::string>{"Vellumora.pref"});
 }
 
+// What a save leaves besides the record's bytes: a new file has the mode any new file gets
+// under the process's umask, a replaced file keeps its mode and its owner, and no temporary
+// file stays behind, beside the name or, through a link, beside the file it leads to.
+class Umask {
+  public:
+    explicit Umask(mode_t mask) : previous_(umask(mask)) {}
+    ~Umask() { umask(previous_); }
+
+  private:
+    mode_t previous_;
+};
+
+mode_t modeOf(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 07777;
+}
+
+TEST_F(PrefsFile, ANewFileGetsTheModeTheUmaskGives) {
+    const Prefs p = patterned(9);
+    for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{002}}) {
+        Umask m(mask);
+        std::remove(path.c_str());
+        ASSERT_EQ(p.save(base.c_str()), 0);
+        EXPECT_EQ(modeOf(path), 0666 & ~mask) << std::oct << mask;
+        EXPECT_EQ(names(), std::vector<std::string>{"Vellumora.pref"});
+    }
+}
+
+TEST_F(PrefsFile, AReplacedFileKeepsItsModeAndOwner) {
+    Umask m(022);
+    ASSERT_EQ(patterned(1).save(base.c_str()), 0);
+    for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0664}}) {
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        const Prefs next = patterned(static_cast<unsigned char>(mode));
+        ASSERT_EQ(next.save(base.c_str()), 0);
+        EXPECT_EQ(modeOf(path), mode) << std::oct << mode;
+        EXPECT_EQ(fileBytes(path)[5], reinterpret_cast<const unsigned char*>(&next)[5]);
+    }
+    // Only root can give a file to another user: a settings file of user nobody that root
+    // saves stays nobody's.
+    if (geteuid() != 0) GTEST_SKIP() << "the owner can only be kept as root";
+    ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(patterned(33).save(base.c_str()), 0);
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+}
+
+TEST_F(PrefsFile, ALinkIntoAnotherFolderLeavesNoTemporaryOnEitherSide) {
+    const std::string target = tempFolder();
+    ASSERT_EQ(patterned(2).save((target + "/kept").c_str()), 0);
+    // A relative link, as a user makes one by hand.
+    const std::string relative = "../" + std::filesystem::path(target).filename().string();
+    ASSERT_EQ(symlink((relative + "/kept.pref").c_str(), path.c_str()), 0);
+    const auto namesIn = [](const std::string& dir) {
+        std::vector<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            out.push_back(e.path().filename().string());
+        return out;
+    };
+    const Prefs saved = patterned(61);
+    ASSERT_EQ(saved.save(base.c_str()), 0);
+    EXPECT_EQ(fileBytes(target + "/kept.pref")[7],
+              reinterpret_cast<const unsigned char*>(&saved)[7]);
+    EXPECT_EQ(namesIn(target), std::vector<std::string>{"kept.pref"});
+    EXPECT_EQ(names(), std::vector<std::string>{"Vellumora.pref"});
+    // A save that fails there keeps the target's bytes and leaves nothing behind either.
+    const std::vector<unsigned char> before = fileBytes(target + "/kept.pref");
+    {
+        FileSizeLimit limit(100);
+        ASSERT_TRUE(limit.active());
+        EXPECT_EQ(patterned(99).save(base.c_str()), 1);
+    }
+    EXPECT_EQ(fileBytes(target + "/kept.pref"), before);
+    EXPECT_EQ(namesIn(target), std::vector<std::string>{"kept.pref"});
+    EXPECT_EQ(names(), std::vector<std::string>{"Vellumora.pref"});
+    std::filesystem::remove_all(target);
+}
+
+// A hosted run reads the settings but never writes them, whatever asks for the save.
+TEST_F(PrefsFile, AHostedRunLeavesTheFileAsItIs) {
+    ASSERT_EQ(patterned(8).save(base.c_str()), 0);
+    const std::vector<unsigned char> before = fileBytes(path);
+    filePlaces.settingsWritable = false;
+    const int result = patterned(80).save(base.c_str());
+    filePlaces.settingsWritable = true;
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_EQ(names(), std::vector<std::string>{"Vellumora.pref"});
+}
+
 TEST(PrefsFull, SaveToAFullDiskReturnsOne) {
     if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
     // "/dev/full" followed by ".pref" does not exist; link a name to the device instead.
@@ -364,6 +467,13 @@ TEST(PrefsClamp, EveryTableIndexStaysInItsTable) {
             if (v >= c.lo && v <= c.hi) {
                 EXPECT_EQ(got, v) << c.name;
             }
+            // Outside, the nearest end.
+            if (v < c.lo) {
+                EXPECT_EQ(got, c.lo) << c.name << " " << v;
+            }
+            if (v > c.hi) {
+                EXPECT_EQ(got, c.hi) << c.name << " " << v;
+            }
         }
     }
     Prefs p{};
@@ -374,6 +484,10 @@ TEST(PrefsClamp, EveryTableIndexStaysInItsTable) {
     }
     p.cameraMode = 2;
     EXPECT_EQ(clampedCameraMode(p), 2);
+    p.cameraMode = 3;
+    EXPECT_EQ(clampedCameraMode(p), 3);
+    p.cameraMode = 4;
+    EXPECT_EQ(clampedCameraMode(p), 3);
     // An out-of-range diagnostic line shows none.
     for (int v : {-1, 15, 1000}) {
         p.diagnosticLine = v;
@@ -390,9 +504,20 @@ TEST(PrefsWindowSize, ZeroOrAbsurdSizesFallBackTo450) {
         int outW, outH;
     };
     const Case cases[] = {
-        {800, 600, 0, 800, 600}, {32, 32, 0, 32, 32},       {16384, 16384, 0, 16384, 16384},
-        {0, 0, 1, 450, 450},     {800, 0, 1, 450, 450},     {-5, 600, 1, 450, 450},
-        {31, 600, 1, 450, 450},  {800, 16385, 1, 450, 450}, {INT32_MAX, INT32_MIN, 1, 450, 450},
+        {800, 600, 0, 800, 600},
+        {32, 32, 0, 32, 32},
+        {16384, 16384, 0, 16384, 16384},
+        {0, 0, 1, 450, 450},
+        {800, 0, 1, 450, 450},
+        {-5, 600, 1, 450, 450},
+        {31, 600, 1, 450, 450},
+        {800, 16385, 1, 450, 450},
+        {INT32_MAX, INT32_MIN, 1, 450, 450},
+        // The other side of each end.
+        {600, 31, 1, 450, 450},
+        {16385, 800, 1, 450, 450},
+        {32, 16384, 0, 32, 16384},
+        {16384, 32, 0, 16384, 32},
     };
     for (const Case& c : cases) {
         Prefs p{};

@@ -2,6 +2,7 @@
 // steps, and left out of what a save writes unless the user changed the setting since.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -144,6 +145,9 @@ TEST(PrefsOverrides, UnknownMemberIsRefused) {
     EXPECT_TRUE(o.setInt("imageCount", 1));
     EXPECT_TRUE(o.setInt("imageCount", 2)); // the same member twice is one override
     EXPECT_EQ(o.count(), 1);
+    Prefs p{};
+    o.apply(p);
+    EXPECT_EQ(p.imageCount, 2) << "the later value holds";
 }
 
 // ---- Frame pacing deadlines (nanoseconds).
@@ -175,6 +179,20 @@ TEST(FramePacer, RateOfZeroOrLessIsUncapped) {
     EXPECT_EQ(p.rate(), 0);
     p.setRate(30);
     EXPECT_EQ(p.rate(), 30);
+}
+
+// A capped pacer waits out each period after the first frame: six frames at 50 a second take
+// at least five periods of 20 ms (a sleep is never shorter than asked; a loaded machine only
+// makes it longer, so no upper bound is checked).
+TEST(FramePacer, WaitsOutEachPeriodAfterTheFirstFrame) {
+    FramePacer p;
+    p.setRate(50);
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int frame = 0; frame < 6; ++frame)
+        p.wait();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_GE(ms, 5 * 20 - 1.0);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,6 +12,7 @@
 #include "app/options.h"
 #include "app/program.h"
 #include "app/shell.h"
+#include "app/singletons.h"
 #include "core/platform.h"
 #include "text/app_log.h"
 
@@ -120,4 +122,36 @@ TEST_F(ProgramCore, EveryEndWritesTheClosingLinesOnceAndEndsTheProcess) {
     }
 }
 
+} // namespace
+
+namespace {
+// The settings a run starts with: with no file, the first run's (full screen, a 450 x 450
+// window to leave it for, the intro's look); with a saved record, the record itself, moving.
+TEST_F(ProgramCore, SettingsComeFromTheFileOrAreTheFirstRunsOnes) {
+    prefs = Prefs{};
+    prefs.applyDefaults();
+    loadSettings(Options{});
+    EXPECT_EQ(prefs.fullScreen, 1);
+    EXPECT_EQ(prefs.windowWidth, 450);
+    EXPECT_EQ(prefs.windowHeight, 450);
+    std::vector<std::string> lines = logLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "No Prefs found."), lines.end());
+
+    Prefs saved = prefs;
+    saved.fullScreen = 0;
+    saved.windowWidth = 800;
+    saved.windowHeight = 600;
+    saved.imageCount = 12;
+    saved.paused = 1;
+    ASSERT_EQ(saved.save(programName), 0);
+    prefs = Prefs{};
+    loadSettings(Options{});
+    EXPECT_EQ(prefs.fullScreen, 0);
+    EXPECT_EQ(prefs.windowWidth, 800);
+    EXPECT_EQ(prefs.windowHeight, 600);
+    EXPECT_EQ(prefs.imageCount, 12);
+    EXPECT_EQ(prefs.paused, 0) << "a loaded record starts moving";
+    lines = logLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Loaded Prefs."), lines.end());
+}
 } // namespace

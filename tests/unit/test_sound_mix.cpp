@@ -3,6 +3,8 @@
 #include <AL/alc.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -226,6 +228,139 @@ TEST(SoundMix, SwitchesAndStopsCutWhatIsPlaying) {
                 c.expect(found[i].end - found[i].start < 0.6,
                          std::string(ways[i].way) + " cuts it short, it lasted " +
                              str(found[i].end - found[i].start));
+        }
+        return c;
+    });
+}
+
+// The "Sounds" dialog's two sliders reach what is heard: the volume slider scales every sound
+// (at 0.5 it is 127 of 255, half as loud; at 0 nothing is heard), and the music's slider
+// scales the song the same way while it plays on; its "Music" switch stops and restarts it.
+TEST(SoundMix, TheSoundsDialogsSlidersSetTheLevelsInTheMix) {
+    SOUND_IN_FRESH_PROCESS([] {
+        Checks c;
+        {
+            WaveCapture cap;
+            const std::string tone = cap.file("tone.wav");
+            c.expect(writeTone(tone, 0.3), "tone written");
+            c.expect(writeLoopingXm(cap.file("loop.xm")), "module written");
+            wireWorld();
+            wireDialogs();
+            SoundSystem& sound = soundSystem;
+            c.expect(sound.init() == 0, "init");
+            sound.use3D = 0;
+            const auto soundsDialog = [](int id, float v) {
+                if (dialogManager.dialogId != 8) buildDialog(8, 1);
+                dialogManager.activatedId = id;
+                dialogManager.activatedValue = v;
+                dialogAction();
+            };
+            const auto frames = [&sound](double seconds) {
+                for (double t = 0; t < seconds; t += 0.05) {
+                    sound.updateListener();
+                    sleepSeconds(0.05);
+                }
+            };
+            constexpr int VolumeSlider = 71, MusicSlider = 712, MusicSwitch = 702;
+            for (const float v : {1.0f, 0.5f, 0.0f}) {
+                soundsDialog(VolumeSlider, v);
+                sound.playByName(tone.c_str());
+                frames(0.5);
+            }
+            soundsDialog(VolumeSlider, 1);
+            sound.music = sound.loadSong(cap.file("loop.xm").c_str());
+            soundsDialog(MusicSlider, 1);
+            sound.playSong(sound.music);
+            frames(0.8);
+            soundsDialog(MusicSlider, 0.5f);
+            frames(0.8);
+            // The "Music" switch off, then on again: the song is heard again.
+            soundsDialog(MusicSwitch, 0);
+            frames(0.5);
+            soundsDialog(MusicSwitch, 1);
+            frames(0.6);
+            sound.stopSong(sound.music);
+            sound.freeSong(sound.music);
+            sound.release();
+
+            Mix mix;
+            readMix(cap.wav(), mix);
+            const auto found = bursts(mix);
+            c.expect(found.size() == 4, "two tones (none at volume 0), the music, and the music "
+                                        "again once switched back on, found " +
+                                            str(found.size()));
+            if (found.size() == 4) {
+                c.expect(found[3].end - found[3].start > 0.4, "the music plays on again");
+                const double full = mix.level(found[0].start + 0.05, found[0].end - 0.05);
+                const double half = mix.level(found[1].start + 0.05, found[1].end - 0.05);
+                c.expect(half > 0.4 * full && half < 0.6 * full,
+                         "volume 0.5 halves the tone: " + str(full) + " then " + str(half));
+                const Burst m = found[2];
+                const double musicFull = mix.level(m.start + 0.2, m.start + 0.7);
+                const double musicHalf = mix.level(m.end - 0.6, m.end - 0.1);
+                c.expect(musicHalf > 0.4 * musicFull && musicHalf < 0.6 * musicFull,
+                         "music volume 0.5 halves the music: " + str(musicFull) + " then " +
+                             str(musicHalf));
+            }
+        }
+        return c;
+    });
+}
+
+// The two keys that play a sound of their own: Insert the hit, Delete the cricket, each
+// heard in the mix for most of its file's length (a quiet tail aside), which tells the two apart.
+TEST(SoundMix, InsertPlaysTheHitAndDeletePlaysTheCricket) {
+    SOUND_IN_FRESH_PROCESS([] {
+        Checks c;
+        {
+            WaveCapture cap;
+            constexpr int KeyDelete = 127;
+            double seconds[2] = {};
+            const char* const names[2] = {"hit.wav", "cricket2.wav"};
+            for (int k = 0; k < 2; ++k) {
+                const std::string from = std::string(VELLUMORA_RUN_DIR) + "/" + names[k];
+                std::filesystem::copy_file(from, cap.file(names[k]));
+                Mix data;
+                c.expect(readMix(from, data), std::string(names[k]) + " readable");
+                seconds[k] = data.rate ? data.data.size() / data.channels / double(data.rate) : 0;
+            }
+            wireWorld();
+            introDone = 1;
+            SoundSystem& sound = soundSystem;
+            c.expect(sound.init() == 0, "init");
+            sound.use3D = 0;
+            sound.cricketSample = sound.loadSample("cricket2.wav"); // as start-up loads it
+            const auto frames = [&sound](double s) {
+                for (double t = 0; t < s; t += 0.05) {
+                    sound.updateListener();
+                    sleepSeconds(0.05);
+                }
+            };
+            handleSpecialKey(KeyInsert, 0, 0);
+            frames(seconds[0] + 0.4);
+            handleKey(KeyDelete, 0, 0);
+            frames(seconds[1] + 0.4);
+            sound.freeSample(sound.cricketSample);
+            sound.cricketSample = nullptr;
+            sound.release();
+
+            Mix mix;
+            readMix(cap.wav(), mix);
+            // A cricket chirps: its bursts less than 0.3 s apart are one sound.
+            std::vector<Burst> sounds;
+            for (const Burst& b : bursts(mix)) {
+                if (!sounds.empty() && b.start - sounds.back().end < 0.3)
+                    sounds.back().end = b.end;
+                else
+                    sounds.push_back(b);
+            }
+            c.expect(sounds.size() == 2, "two sounds in the mix, found " + str(sounds.size()));
+            for (size_t k = 0; k < sounds.size() && k < 2; ++k) {
+                const double heard = sounds[k].end - sounds[k].start;
+                c.expect(heard > 0.7 * seconds[k] && heard < seconds[k] + 0.05,
+                         std::string(names[k]) + " lasts " + str(seconds[k]) + " s, heard " +
+                             str(heard));
+            }
         }
         return c;
     });

@@ -238,6 +238,30 @@ TEST_F(ViewCamTest, PausedModeZeroFreezesTheWanderButKeepsTurningWithSpins) {
         EXPECT_FLOAT_EQ(camera.position[i], start[i]);
 }
 
+// The spins turn the view in mode 0 alone: the manual camera, the hold and the orbit keep
+// their angles whatever the spins hold, paused or not, and so does mode 0 behind the popup.
+TEST_F(ViewCamTest, SpinsTurnOnlyModeZero) {
+    prefs.spinHeading = 2;
+    prefs.spinPitch = -1;
+    for (const unsigned m : {1u, 2u, 3u, 0u}) {
+        for (const int paused : {0, 1}) {
+            const bool popup = m == 0;
+            dialogsOpen = popup ? 1 : 0;
+            prefs.cameraMode = m;
+            prefs.paused = paused;
+            camera.rotation[0] = 10;
+            camera.rotation[1] = 20;
+            for (int i = 0; i < 3; ++i)
+                camera.steer();
+            EXPECT_FLOAT_EQ(camera.rotation[0], 10)
+                << "mode " << m << (popup ? " behind the popup" : "");
+            EXPECT_FLOAT_EQ(camera.rotation[1], 20)
+                << "mode " << m << (popup ? " behind the popup" : "");
+        }
+    }
+    dialogsOpen = 0;
+}
+
 TEST_F(ViewCamTest, UnpausedSpinsAreFixedOffsetsOfTheWander) {
     prefs.cameraMode = 0;
     prefs.spinHeading = 3;
