@@ -33,6 +33,22 @@ void aim(ViewCam& cam, const float pos[3], const float fwd[3], const float up[3]
         cam.up[i] = up[i];
     }
 }
+
+// The sound system's per-frame work, twenty frames a second, for that long.
+void soundFrames(SoundSystem& sound, double seconds) {
+    for (double t = 0; t < seconds; t += 0.05) {
+        sound.updateListener();
+        sleepSeconds(0.05);
+    }
+}
+
+// An item of the "Sounds" dialog worked as the dialog manager works it.
+void soundsDialog(int id, float v) {
+    if (dialogManager.dialogId != 8) buildDialog(8, 1);
+    dialogManager.activatedId = id;
+    dialogManager.activatedValue = v;
+    dialogAction();
+}
 } // namespace
 
 TEST(SoundMix, InitSucceedsSilentlyAndFlatAndPlacedPlaysReachTheMix) {
@@ -178,19 +194,6 @@ TEST(SoundMix, SwitchesAndStopsCutWhatIsPlaying) {
             SoundSystem& sound = soundSystem;
             c.expect(sound.init() == 0, "init");
             sound.use3D = 0;
-            // The "Sounds" dialog's switches, as the manager runs them.
-            const auto soundsDialog = [](int id, float v) {
-                if (dialogManager.dialogId != 8) buildDialog(8, 1);
-                dialogManager.activatedId = id;
-                dialogManager.activatedValue = v;
-                dialogAction();
-            };
-            const auto frames = [&sound](double seconds) {
-                for (double t = 0; t < seconds; t += 0.05) {
-                    sound.updateListener();
-                    sleepSeconds(0.05);
-                }
-            };
             const auto playTone = [&] { sound.playByName(tone.c_str()); };
             const auto nothing = [] {};
             const struct {
@@ -211,10 +214,10 @@ TEST(SoundMix, SwitchesAndStopsCutWhatIsPlaying) {
             };
             for (const auto& w : ways) {
                 w.start();
-                frames(0.25);
+                soundFrames(sound, 0.25);
                 w.stop();
                 // Long enough for the tone to have ended by itself.
-                frames(0.6);
+                soundFrames(sound, 0.6);
                 w.after();
             }
             sound.freeSong(sound.music);
@@ -249,36 +252,24 @@ TEST(SoundMix, TheSoundsDialogsSlidersSetTheLevelsInTheMix) {
             SoundSystem& sound = soundSystem;
             c.expect(sound.init() == 0, "init");
             sound.use3D = 0;
-            const auto soundsDialog = [](int id, float v) {
-                if (dialogManager.dialogId != 8) buildDialog(8, 1);
-                dialogManager.activatedId = id;
-                dialogManager.activatedValue = v;
-                dialogAction();
-            };
-            const auto frames = [&sound](double seconds) {
-                for (double t = 0; t < seconds; t += 0.05) {
-                    sound.updateListener();
-                    sleepSeconds(0.05);
-                }
-            };
             constexpr int VolumeSlider = 71, MusicSlider = 712, MusicSwitch = 702;
             for (const float v : {1.0f, 0.5f, 0.0f}) {
                 soundsDialog(VolumeSlider, v);
                 sound.playByName(tone.c_str());
-                frames(0.5);
+                soundFrames(sound, 0.5);
             }
             soundsDialog(VolumeSlider, 1);
             sound.music = sound.loadSong(cap.file("loop.xm").c_str());
             soundsDialog(MusicSlider, 1);
             sound.playSong(sound.music);
-            frames(0.8);
+            soundFrames(sound, 0.8);
             soundsDialog(MusicSlider, 0.5f);
-            frames(0.8);
+            soundFrames(sound, 0.8);
             // The "Music" switch off, then on again: the song is heard again.
             soundsDialog(MusicSwitch, 0);
-            frames(0.5);
+            soundFrames(sound, 0.5);
             soundsDialog(MusicSwitch, 1);
-            frames(0.6);
+            soundFrames(sound, 0.6);
             sound.stopSong(sound.music);
             sound.freeSong(sound.music);
             sound.release();
@@ -330,16 +321,10 @@ TEST(SoundMix, InsertPlaysTheHitAndDeletePlaysTheCricket) {
             c.expect(sound.init() == 0, "init");
             sound.use3D = 0;
             sound.cricketSample = sound.loadSample("cricket2.wav"); // as start-up loads it
-            const auto frames = [&sound](double s) {
-                for (double t = 0; t < s; t += 0.05) {
-                    sound.updateListener();
-                    sleepSeconds(0.05);
-                }
-            };
             handleSpecialKey(KeyInsert, 0, 0);
-            frames(seconds[0] + 0.4);
+            soundFrames(sound, seconds[0] + 0.4);
             handleKey(KeyDelete, 0, 0);
-            frames(seconds[1] + 0.4);
+            soundFrames(sound, seconds[1] + 0.4);
             sound.freeSample(sound.cricketSample);
             sound.cricketSample = nullptr;
             sound.release();
@@ -466,28 +451,22 @@ TEST(SoundMix, ResetDuringTheExitFadeBringsBackMusicAndPlacedSounds) {
             sound.context = &appContext;
             c.expect(sound.init() == 0, "init");
             sound.use3D = 1; // 3D positioning in use, as on a device that places sounds
-            auto frames = [&sound](double seconds) {
-                for (double t = 0; t < seconds; t += 0.05) {
-                    sound.updateListener();
-                    sleepSeconds(0.05);
-                }
-            };
             // The music as the swarm's first draw starts it.
             sound.music = sound.loadSong(cap.file("loop.xm").c_str());
             sound.setMusicVolume(sound.music, 1.0f);
             sound.playSong(sound.music);
             imageField.musicStarted = 1;
-            frames(0.5);
+            soundFrames(sound, 0.5);
 
             handleKey(27, 0, 0); // ESC: the exit fade silences everything
             c.expect(exitStartTime != 0 && sound.use3D == 0, "the exit silenced the sound");
-            frames(0.5);
+            soundFrames(sound, 0.5);
             handleKey('r', 0, 0);
             c.expect(exitStartTime == 0, "the reset cancelled the exit");
             c.expect(sound.use3D == 1, "3D positioning back on");
-            frames(0.6);
+            soundFrames(sound, 0.6);
             sound.stopSong(sound.music);
-            frames(0.3);
+            soundFrames(sound, 0.3);
             // The reset put the camera at the intro's place; the cricket one unit to its right.
             for (int i = 0; i < 3; ++i) {
                 camera.forward[i] = forward[i];
@@ -496,7 +475,7 @@ TEST(SoundMix, ResetDuringTheExitFadeBringsBackMusicAndPlacedSounds) {
             sound.updateListener();
             const float* p = camera.position;
             sound.play3DByName(cap.file("cricket.wav").c_str(), p[0] + 1, p[1], p[2]);
-            frames(0.5);
+            soundFrames(sound, 0.5);
             sound.freeSong(sound.music);
             sound.release();
 
@@ -539,22 +518,19 @@ TEST(SoundMix, TheDialogsResetDuringTheExitFadeBringsTheSoundBack) {
             sound.setMusicVolume(sound.music, 1.0f);
             sound.playSong(sound.music);
             imageField.musicStarted = 1;
-            for (double t = 0; t < 0.5; t += 0.05)
-                sleepSeconds(0.05);
+            soundFrames(sound, 0.5);
 
             openPopup();
             handleKey(27, 0, 0); // ESC with the popup open: the exit fade silences everything
             c.expect(exitStartTime != 0 && sound.use3D == 0, "the exit silenced the sound");
-            for (double t = 0; t < 0.5; t += 0.05)
-                sleepSeconds(0.05);
+            soundFrames(sound, 0.5);
             buildDialog(5, 1);              // General
             dialogManager.activatedId = 98; // Reset
             dialogManager.activatedValue = 0;
             dialogAction(dialogManager);
             c.expect(exitStartTime == 0, "the reset cancelled the exit");
             c.expect(sound.use3D == 1, "3D positioning back on");
-            for (double t = 0; t < 0.6; t += 0.05)
-                sleepSeconds(0.05);
+            soundFrames(sound, 0.6);
             sound.freeSong(sound.music);
             sound.release();
 
