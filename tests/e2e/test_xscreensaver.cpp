@@ -121,7 +121,8 @@ class Daemon {
         const std::string write = "env HOME='" + home() + "' sh '" + script + "'";
         if (std::system(write.c_str()) != 0) return false;
         // Lines of the user's own, as the settings program adds them.
-        if (!moreSettings.empty()) std::ofstream(home() + "/.xscreensaver", std::ios::app) << moreSettings;
+        if (!moreSettings.empty())
+            std::ofstream(home() + "/.xscreensaver", std::ios::app) << moreSettings;
         const bool asRoot = geteuid() == 0;
         if (asRoot) {
             const passwd* nobody = getpwnam("nobody");
@@ -217,6 +218,18 @@ bool swarmShown(const Picture& p) {
            p.spread(0, 0, p.width, p.height) > 3.0 && colouredFraction(p, 12) > 0.005;
 }
 
+// Activates the screen saver and waits up to 20 s for the daemon to start the hack; 0 if none.
+pid_t activateAndFindHack(ProgramRun& run, Daemon& daemon) {
+    run.command("xscreensaver-command -activate");
+    pid_t hack = 0;
+    const auto asked = Clock::now();
+    while (!hack && secondsSince(asked) < 20) {
+        hack = processOf(daemon.hack());
+        if (!hack) ProgramRun::pause(0.1);
+    }
+    return hack;
+}
+
 } // namespace
 
 TEST(XScreenSaver, RunsTheProgramAsItsHackAndEndsItOnDeactivation) {
@@ -229,13 +242,7 @@ TEST(XScreenSaver, RunsTheProgramAsItsHackAndEndsItOnDeactivation) {
     Daemon daemon(run);
     ASSERT_TRUE(daemon.start()) << daemon.log();
 
-    run.command("xscreensaver-command -activate");
-    pid_t hack = 0;
-    const auto launched = Clock::now();
-    while (!hack && secondsSince(launched) < 20) {
-        hack = processOf(daemon.hack());
-        if (!hack) ProgramRun::pause(0.1);
-    }
+    const pid_t hack = activateAndFindHack(run, daemon);
     ASSERT_NE(hack, 0) << "the daemon started no hack\n" << daemon.log();
     const auto started = Clock::now();
 
@@ -301,13 +308,8 @@ TEST(XScreenSaver, ItsImageFolderGivesTheSwarmTheUsersPictures) {
     const std::string pictures = greenPictures(daemon.home() + "/Pictures");
     ASSERT_TRUE(daemon.start()) << daemon.log();
 
-    run.command("xscreensaver-command -activate");
-    pid_t hack = 0;
     const auto launched = Clock::now();
-    while (!hack && secondsSince(launched) < 20) {
-        hack = processOf(daemon.hack());
-        if (!hack) ProgramRun::pause(0.1);
-    }
+    const pid_t hack = activateAndFindHack(run, daemon);
     ASSERT_NE(hack, 0) << "the daemon started no hack\n" << daemon.log();
     const std::string appLogPath = daemon.home() + "/.local/state/vellumora/app.log";
     std::string appLog;
