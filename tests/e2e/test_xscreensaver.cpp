@@ -218,6 +218,12 @@ bool swarmShown(const Picture& p) {
            p.spread(0, 0, p.width, p.height) > 3.0 && colouredFraction(p, 12) > 0.005;
 }
 
+// How long a deactivation may take to end the hack. The README's settings keep the daemon's
+// default fade, whose 3 s unfade shares the one X server with the hack's last frames and its
+// closing calls; a loaded machine stretched that past 2 s. A hack that ignored the daemon's
+// SIGTERM would still run at this limit.
+constexpr double DeactivationLimit = 5.0;
+
 // Activates the screen saver and waits up to 20 s for the daemon to start the hack; 0 if none.
 pid_t activateAndFindHack(ProgramRun& run, Daemon& daemon) {
     run.command("xscreensaver-command -activate");
@@ -273,10 +279,11 @@ TEST(XScreenSaver, RunsTheProgramAsItsHackAndEndsItOnDeactivation) {
 
     const auto deactivated = Clock::now();
     run.command("xscreensaver-command -deactivate");
-    const Ending end = waitForEnd(hack, deactivated, 2.0);
+    const Ending end = waitForEnd(hack, deactivated, DeactivationLimit);
     if (!end.gone) kill(hack, SIGKILL);
-    EXPECT_TRUE(end.gone) << "the hack still runs 2 s after the deactivation";
-    EXPECT_LE(end.seconds, 2.0);
+    EXPECT_TRUE(end.gone) << "the hack still runs " << DeactivationLimit
+                          << " s after the deactivation";
+    EXPECT_LE(end.seconds, DeactivationLimit);
     if (end.statusSeen) {
         EXPECT_TRUE(WIFEXITED(end.status)) << "ended by signal " << WTERMSIG(end.status);
         EXPECT_EQ(WEXITSTATUS(end.status), 0);
@@ -334,8 +341,9 @@ TEST(XScreenSaver, ItsImageFolderGivesTheSwarmTheUsersPictures) {
 
     const auto deactivated = Clock::now();
     run.command("xscreensaver-command -deactivate");
-    const Ending end = waitForEnd(hack, deactivated, 2.0);
+    const Ending end = waitForEnd(hack, deactivated, DeactivationLimit);
     if (!end.gone) kill(hack, SIGKILL);
-    EXPECT_TRUE(end.gone) << "the hack still runs 2 s after the deactivation";
+    EXPECT_TRUE(end.gone) << "the hack still runs " << DeactivationLimit
+                          << " s after the deactivation";
     EXPECT_NE(readText(appLogPath).find("\nFin\n"), std::string::npos);
 }

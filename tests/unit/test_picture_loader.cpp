@@ -179,6 +179,12 @@ TEST(PictureLoader, EmptyMissingAndCappedFolders) {
             lines.push_back(l);
         return loader.finished();
     }));
+    // The last picture may have come between the lambda's last take and its look at finished().
+    DecodedPicture p;
+    while (loader.take(p))
+        ++taken;
+    for (const std::string& l : drainLines(loader))
+        lines.push_back(l);
     EXPECT_EQ(taken, 5);
     EXPECT_EQ(loader.decoded(), 5);
     EXPECT_EQ(lines,
