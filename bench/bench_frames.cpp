@@ -20,6 +20,7 @@
 #include "effects/splinter_effect.h"
 #include "support/gl_context.h"
 #include "support/splinter_reference.h"
+#include "support/wired_world.h"
 #include "textures/lightmap.h"
 
 namespace {
@@ -40,9 +41,7 @@ bool prepare(benchmark::State& state) {
     prefs.applyDefaults();
     frameClock = FrameClock();
     frameClock.delta = 1.0f / 60;
-    appContext.wire(&camera, &sceneBank, &keyState, &mouseState, &prefs, &soundSystem, &screen,
-                    &helpLabel, &frameClock);
-    context = &appContext;
+    wireContext();
     screen.width = w;
     screen.height = h;
     screen.prefs = &prefs;

@@ -11,6 +11,7 @@
 #include "app/singletons.h"
 #include "core/platform.h"
 #include "support/gl_context.h"
+#include "support/wired_world.h"
 #include "text/app_log.h"
 
 class ShellGlTest : public GlTest {
@@ -32,9 +33,7 @@ class ShellGlTest : public GlTest {
         screen.camera = &camera;
         camera.fov = 90;
         frameClock = FrameClock{};
-        appContext.wire(&camera, &sceneBank, &keyState, &mouseState, &prefs, &soundSystem, &screen,
-                        &helpLabel, &frameClock);
-        context = &appContext;
+        wireContext();
     }
     void TearDown() override {
         leaveTempFolder();

@@ -13,6 +13,7 @@
 #include "quad_feedback.h"
 #include "support/gl_context.h"
 #include "support/param_name.h"
+#include "support/wired_world.h"
 
 namespace {
 
@@ -37,9 +38,7 @@ class SwarmGl : public GlTest {
     void SetUp() override {
         GlTest::SetUp();
         saved_ = context;
-        appContext.wire(&camera, &sceneBank, &keyState, &mouseState, &prefs, &soundSystem, &screen,
-                        &helpLabel, &frameClock);
-        context = &appContext;
+        wireContext();
         prefs.applyDefaults();
         // A scene step's lightmap (left by an earlier test) would boost every colour.
         prefs.lightmapFlags = 0;

@@ -9,6 +9,7 @@
 #include "core/platform.h"
 #include "core/random.h"
 #include "support/gl_context.h"
+#include "support/wired_world.h"
 #include "textures/lightmap.h"
 #include "textures/procedural.h"
 
@@ -62,9 +63,7 @@ class LightmapOverlay : public ::testing::Test {
         useTestPlatform();
         prefs.applyDefaults();
         frameClock = FrameClock();
-        appContext.wire(&camera, &sceneBank, &keyState, &mouseState, &prefs, &soundSystem, &screen,
-                        &helpLabel, &frameClock);
-        context = &appContext;
+        wireContext();
         OffscreenGl::open(Side, Side);
         OffscreenGl::resetState();
         lightmapTexture.generateLuminance128(0, 0, 64.0f, 200);

@@ -10,6 +10,7 @@
 #include "effects/blend_modes.h"
 #include "support/gl_context.h"
 #include "support/param_name.h"
+#include "support/wired_world.h"
 
 namespace {
 
@@ -42,9 +43,7 @@ class SceneObjectGl : public GlTest {
     void SetUp() override {
         GlTest::SetUp();
         saved_ = context;
-        appContext.wire(&camera, &sceneBank, &keyState, &mouseState, &prefs, &soundSystem, &screen,
-                        &helpLabel, &frameClock);
-        context = &appContext;
+        wireContext();
         prefs.applyDefaults();
         camera.rotation[0] = camera.rotation[1] = camera.rotation[2] = 0;
         makeWhite(white);

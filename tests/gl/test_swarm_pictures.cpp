@@ -17,6 +17,7 @@
 #include "core/random.h"
 #include "effects/swarm_pictures.h"
 #include "support/gl_context.h"
+#include "support/wired_world.h"
 #include "text/app_log.h"
 #include "textures/picture_decoder.h"
 #include "tools/picture_writer.h"
@@ -70,9 +71,7 @@ class SwarmPicturesGl : public GlTest {
     void SetUp() override {
         GlTest::SetUp();
         saved_ = context;
-        appContext.wire(&camera, &sceneBank, &keyState, &mouseState, &prefs, &soundSystem, &screen,
-                        &helpLabel, &frameClock);
-        context = &appContext;
+        wireContext();
         prefs.applyDefaults();
         screen.width = 256;
         screen.height = 256;

@@ -16,6 +16,13 @@
 #include "dialogs/dialog_manager.h"
 #include "text/app_log.h"
 
+// The registry wired to the program's objects as start-up wires it.
+inline void wireContext() {
+    appContext.wire(&camera, &sceneBank, &keyState, &mouseState, &prefs, &soundSystem, &screen,
+                    &helpLabel, &frameClock);
+    context = &appContext;
+}
+
 inline void wireWorld() {
     resetShellState();
     useTestPlatform();
@@ -46,9 +53,7 @@ inline void wireWorld() {
     sceneBank.init(9);
     textWiring.clock = &frameClock;
     textWiring.screen = &screen;
-    appContext.wire(&camera, &sceneBank, &keyState, &mouseState, &prefs, &soundSystem, &screen,
-                    &helpLabel, &frameClock);
-    context = &appContext;
+    wireContext();
 }
 
 // The dialog manager as start-up leaves it: empty, closed, wired to the input and the clock.

@@ -46,9 +46,7 @@ class DialogTest : public ::testing::Test {
         camera.cameraX = camera.cameraY = 0;
         soundSystem.soundsOn = soundSystem.musicOn = 0;
         statusLabel.text[0] = '\0';
-        appContext.wire(&camera, &sceneBank, &keyState, &mouseState, &prefs, &soundSystem, &screen,
-                        &helpLabel, &frameClock);
-        context = &appContext;
+        wireContext();
 
         wireDialogs();
     }

@@ -8,6 +8,7 @@
 #include "app/singletons.h"
 #include "core/random.h"
 #include "effects/blend_modes.h"
+#include "support/wired_world.h"
 
 namespace {
 
@@ -15,9 +16,7 @@ class SwarmUpdate : public ::testing::Test {
   protected:
     void SetUp() override {
         saved_ = context;
-        appContext.wire(&camera, &sceneBank, &keyState, &mouseState, &prefs, &soundSystem, &screen,
-                        &helpLabel, &frameClock);
-        context = &appContext;
+        wireContext();
         prefs.applyDefaults();
         frameClock.now = 0;
         frameClock.delta = 0.05f;

@@ -21,6 +21,7 @@
 #include "app/singletons.h"
 #include "core/platform.h"
 #include "core/prefs_overrides.h"
+#include "support/wired_world.h"
 
 namespace {
 
@@ -58,9 +59,7 @@ class KeysTest : public ::testing::Test {
         resetShellState();
         useTestPlatform();
         prefs.applyDefaults();
-        appContext.wire(&camera, &sceneBank, &keyState, &mouseState, &prefs, &soundSystem, &screen,
-                        &helpLabel, &frameClock);
-        context = &appContext;
+        wireContext();
         textWiring = TextWiring{&fontTexture, &frameClock, &textBank, &screen};
         frameClock = FrameClock{};
         frameClock.now = 12.0f;

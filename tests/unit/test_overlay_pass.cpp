@@ -8,6 +8,7 @@
 #include "app/singletons.h"
 #include "core/platform.h"
 #include "support/font_probe.h"
+#include "support/wired_world.h"
 
 namespace {
 
@@ -19,9 +20,7 @@ class OverlayPassTest : public ::testing::Test {
         resetShellState();
         useTestPlatform();
         prefs.applyDefaults();
-        appContext.wire(&camera, &sceneBank, &keyState, &mouseState, &prefs, &soundSystem, &screen,
-                        &helpLabel, &frameClock);
-        context = &appContext;
+        wireContext();
         frameClock = FrameClock{};
         frameClock.now = 30.0f;
         frameClock.rawSeconds = 40.0f;

@@ -9,6 +9,7 @@
 #include "core/platform.h"
 #include "core/prefs_overrides.h"
 #include "core/random.h"
+#include "support/wired_world.h"
 
 namespace {
 class Sequencer : public ::testing::Test {
@@ -21,9 +22,7 @@ class Sequencer : public ::testing::Test {
         camera.position[0] = camera.position[1] = camera.position[2] = 7;
         camera.rotation[0] = camera.rotation[1] = 33;
         dialogManager.rebuildRequest = 0;
-        appContext.wire(&camera, &sceneBank, &keyState, &mouseState, &prefs, &soundSystem, &screen,
-                        &helpLabel, &frameClock);
-        context = &appContext;
+        wireContext();
         seedRandom(1234);
     }
     // One frame of the test clock at the given millisecond count.
