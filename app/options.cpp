@@ -10,6 +10,7 @@
 #include "app/show_commands.h"
 #include "core/prefs_overrides.h"
 #include "core/process_cpu.h"
+#include "core/setting_limits.h"
 #include "core/xscreensaver_resources.h"
 
 #ifndef VELLUMORA_VERSION
@@ -27,27 +28,27 @@ const OptionSpec options[] = {
     {"version", 0, true, A::None, "", 0, 0, "print the program's version, then exit", F::Version},
     {"window", 0, true, A::None, "", 0, 0, "run in a window this time", F::Window},
     {"fullscreen", 0, true, A::None, "", 0, 0, "run full screen this time", F::FullScreen},
-    {"max-fps", 0, true, A::Int, "N", 0, 1000,
+    {"max-fps", 0, true, A::Int, "N", limits::maxFps.lo, limits::maxFps.hi,
      "draw at most N frames a second, 0 for no cap (default: no cap in its own window, 60 hosted)", F::MaxFps},
     {"data", 0, true, A::Dir, "DIR", 0, 0, "read the images, sounds and music from DIR", F::DataDir},
     {"root", 0, true, A::None, "", 0, 0,
      "draw into the root window, or the window XSCREENSAVER_WINDOW names", F::Root},
     {"window-id", 0, true, A::WindowId, "ID", 0, 0,
      "draw into the existing X window ID (decimal or 0x hex)", F::WindowId},
-    {"count", 0, true, A::Int, "N", 1, 30, "number of images in the swarm", F::ImageCount},
-    {"speed", 0, true, A::Float, "X", 0.1, 4, "main speed of the swarm (Page Up / Page Down)", F::MainSpeed},
+    {"count", 0, true, A::Int, "N", limits::imageCount.lo, limits::imageCount.hi, "number of images in the swarm", F::ImageCount},
+    {"speed", 0, true, A::Float, "X", limits::mainSpeed.lo, limits::mainSpeed.hi, "main speed of the swarm (Page Up / Page Down)", F::MainSpeed},
     {"trails", 0, true, A::None, "", 0, 0, "leave trails: the picture fades instead of clearing", F::Trails},
     {"no-trails", 0, true, A::None, "", 0, 0, "clear the picture every frame", F::NoTrails},
-    {"letterbox", 0, true, A::Int, "N", 0, 6, "letterbox bars, step N of the l key (0 for none)", F::Letterbox},
+    {"letterbox", 0, true, A::Int, "N", limits::letterbox.lo, limits::letterbox.hi, "letterbox bars, step N of the l key (0 for none)", F::Letterbox},
     {"user-mode", 0, true, A::None, "", 0, 0, "no automatic splinters, skips or lightmap changes", F::UserMode},
     {"fps", 0, true, A::None, "", 0, 0, "show the frames-per-second clock", F::FpsClock},
     {"sound", 0, true, A::None, "", 0, 0, "play sound when hosted (in its own window it always does)", F::Sound},
-    {"scale", 0, true, A::Scale, "S", 0.25, 1,
+    {"scale", 0, true, A::Scale, "S", limits::renderScale.lo, limits::renderScale.hi,
      "draw the picture at S times the window's size, or auto: as much of it as holds the frame "
      "cap within the CPU budget (default: auto when hosted on a software renderer, else 1)",
      F::RenderScale},
-    {"cpu-budget", 0, true, A::Cores, "N", 0.5, 0,
-     "with --scale auto, the cores the frames may keep busy (default 1.5)", F::CpuBudget},
+    {"cpu-budget", 0, true, A::Cores, "N", limits::cpuBudgetLeast, 0,
+     "with --scale auto, the cores the frames may keep busy", F::CpuBudget},
     {"intro", 0, true, A::None, "", 0, 0, "start with the ten-second title (the default)", F::Intro},
     {"no-intro", 0, true, A::None, "", 0, 0, "start with the show itself, without the title", F::NoIntro},
     {"verbose", 0, true, A::None, "", 0, 0,
@@ -400,7 +401,8 @@ void printHelp(std::FILE* out, const char* filesText) {
         if (o.arg == A::Int || o.arg == A::Float) std::fprintf(out, " [%g to %g]", o.min, o.max);
         if (o.arg == A::Scale) std::fprintf(out, " [%g to %g, or auto]", o.min, o.max);
         if (o.arg == A::Cores)
-            std::fprintf(out, " [%g to %d, the cores here]", o.min, usableCores());
+            std::fprintf(out, " (default %g) [%g to %d, the cores here]", limits::cpuBudgetDefault,
+                         o.min, usableCores());
         std::fprintf(out, "\n");
     }
     std::fprintf(out,

@@ -83,7 +83,7 @@ struct Options {
     bool sound = false;
     ScaleMode scaleMode = ScaleMode::Default;
     float renderScale = 1; // with ScaleMode::Fixed
-    double cpuBudget = 0;  // --cpu-budget; 0: the default, 1.5 cores
+    double cpuBudget = 0;  // --cpu-budget; 0: the default, limits::cpuBudgetDefault
     // Start with the title (the first scene step), or with the show itself.
     bool intro = true;
     // Hosted, the log is echoed to standard output only when asked for.

@@ -11,6 +11,7 @@
 
 #include "app/options.h"
 #include "app/shell.h"
+#include "app/show_commands.h"
 #include "app/singletons.h"
 #include "core/auto_scale.h"
 #include "core/frame_pacer.h"
@@ -109,7 +110,7 @@ void loadSettings(const Options& o) {
         prefs.windowWidth = FallbackWindowSize;
         prefs.windowHeight = FallbackWindowSize;
     } else {
-        prefs.paused = 0;
+        unpauseAfterLoad();
         logLine("Loaded Prefs.");
     }
     setOverrides(o, prefsOverrides);
