@@ -10,6 +10,7 @@
 #include "app/show_commands.h"
 #include "core/prefs_overrides.h"
 #include "core/process_cpu.h"
+#include "core/renderer_kind.h"
 #include "core/setting_limits.h"
 #include "core/xscreensaver_resources.h"
 
@@ -82,11 +83,12 @@ const GlutOptionSpec* findGlutOption(const char* arg, const char*& inlineValue) 
     return nullptr;
 }
 
-// "vellumora: --NAME takes WHAT from LO to HI, not 'VALUE'".
-std::string rangeError(const OptionSpec& o, const char* what, const char* value) {
+// "vellumora: --NAME takes WHAT from LO to HI[TAIL], not 'VALUE'": every refused number.
+std::string rangeMessage(const OptionSpec& o, const char* what, double lo, double hi,
+                         const char* tail, const char* value) {
     char text[512];
-    std::snprintf(text, sizeof(text), "vellumora: --%s takes %s from %g to %g, not '%s'", o.name,
-                  what, o.min, o.max, value);
+    std::snprintf(text, sizeof(text), "vellumora: --%s takes %s from %g to %g%s, not '%s'", o.name,
+                  what, lo, hi, tail, value);
     return text;
 }
 
@@ -110,126 +112,101 @@ bool parseFloat(const char* text, double lo, double hi, float& out) {
     return true;
 }
 
-// Stores one option's value; false (with the message) when the value is not acceptable.
-bool store(const OptionSpec& o, const char* value, Options& out, std::string& error) {
+// An accepted argument, as its kind reads it.
+struct OptionValue {
+    int whole = 0;
+    float number = 0;
+    bool automatic = false; // --scale auto
+    const char* text = "";
+    unsigned long windowId = 0;
+};
+
+// Reads the argument the row's kind takes; false (with the message) when it is refused.
+bool readValue(const OptionSpec& o, const char* value, OptionValue& v, std::string& error) {
     switch (o.arg) {
-    case A::Int: {
-        int v = 0;
-        if (!parseInt(value, o.min, o.max, v)) {
-            error = rangeError(o, "a whole number", value);
-            return false;
-        }
-        if (o.field == F::MaxFps) out.maxFps = v;
-        if (o.field == F::ImageCount) out.imageCount = v;
-        if (o.field == F::Letterbox) out.letterbox = v;
+    case A::None:
         return true;
-    }
-    case A::Float: {
-        float v = 0;
-        if (!parseFloat(value, o.min, o.max, v)) {
-            error = rangeError(o, "a number", value);
-            return false;
-        }
-        if (o.field == F::MainSpeed) out.mainSpeed = v;
-        return true;
-    }
-    case A::Scale: {
-        float v = 0;
-        if (std::strcmp(value, "auto") == 0) {
-            out.scaleMode = ScaleMode::Auto;
-            return true;
-        }
-        if (!parseFloat(value, o.min, o.max, v)) {
-            char text[512];
-            std::snprintf(text, sizeof(text),
-                          "vellumora: --%s takes a number from %g to %g or auto, not '%s'", o.name,
-                          o.min, o.max, value);
-            error = text;
-            return false;
-        }
-        out.scaleMode = ScaleMode::Fixed;
-        out.renderScale = v;
-        return true;
-    }
+    case A::Int:
+        if (parseInt(value, o.min, o.max, v.whole)) return true;
+        error = rangeMessage(o, "a whole number", o.min, o.max, "", value);
+        return false;
+    case A::Float:
+        if (parseFloat(value, o.min, o.max, v.number)) return true;
+        error = rangeMessage(o, "a number", o.min, o.max, "", value);
+        return false;
+    case A::Scale:
+        v.automatic = std::strcmp(value, "auto") == 0;
+        if (v.automatic || parseFloat(value, o.min, o.max, v.number)) return true;
+        error = rangeMessage(o, "a number", o.min, o.max, " or auto", value);
+        return false;
     case A::Cores: {
-        float v = 0;
         const int cores = usableCores();
-        if (!parseFloat(value, o.min, cores, v)) {
-            char text[512];
-            std::snprintf(text, sizeof(text),
-                          "vellumora: --%s takes a number of cores from %g to %d (this machine's), "
-                          "not '%s'",
-                          o.name, o.min, cores, value);
-            error = text;
-            return false;
-        }
-        out.cpuBudget = v;
-        return true;
+        if (parseFloat(value, o.min, cores, v.number)) return true;
+        error = rangeMessage(o, "a number of cores", o.min, cores, " (this machine's)", value);
+        return false;
     }
     case A::Dir:
-        if (!*value) {
-            error = std::string("vellumora: --") + o.name + " takes a folder, not an empty name";
-            return false;
-        }
-        if (o.field == F::ImagesDir)
-            out.imagesDir = value;
-        else
-            out.dataDir = value;
-        return true;
+        v.text = value;
+        if (*value) return true;
+        error = std::string("vellumora: --") + o.name + " takes a folder, not an empty name";
+        return false;
     case A::WindowId:
-        if (!parseWindowId(value, out.windowId)) {
-            error = std::string("vellumora: --") + o.name +
-                    " takes an X window id (decimal or 0x hex), not '" + value + "'";
-            return false;
-        }
-        out.hasWindowId = true;
-        return true;
-    case A::None:
-        break;
+        if (parseWindowId(value, v.windowId)) return true;
+        error = std::string("vellumora: --") + o.name +
+                " takes an X window id (decimal or 0x hex), not '" + value + "'";
+        return false;
     }
-    switch (o.field) {
-    case F::Help:
-        out.help = true;
-        break;
-    case F::Version:
-        out.version = true;
-        break;
-    case F::Window:
-        out.fullScreen = 0;
-        break;
-    case F::FullScreen:
-        out.fullScreen = 1;
-        break;
-    case F::Root:
-        out.root = true;
-        break;
-    case F::Trails:
-        out.trails = 1;
-        break;
-    case F::NoTrails:
-        out.trails = 0;
-        break;
-    case F::UserMode:
-        out.userMode = true;
-        break;
-    case F::FpsClock:
-        out.fpsClock = true;
-        break;
-    case F::Sound:
-        out.sound = true;
-        break;
-    case F::Intro:
-        out.intro = true;
-        break;
-    case F::NoIntro:
-        out.intro = false;
-        break;
-    case F::Verbose:
-        out.verbose = true;
-        break;
-    default:
-        break;
-    }
+    return false;
+}
+
+// What each row does with its accepted value.
+using Setter = void (*)(Options&, const OptionValue&);
+struct FieldSetter {
+    OptionField field;
+    Setter set;
+};
+const FieldSetter setters[] = {
+    {F::Help, [](Options& o, const OptionValue&) { o.help = true; }},
+    {F::Version, [](Options& o, const OptionValue&) { o.version = true; }},
+    {F::Window, [](Options& o, const OptionValue&) { o.fullScreen = 0; }},
+    {F::FullScreen, [](Options& o, const OptionValue&) { o.fullScreen = 1; }},
+    {F::MaxFps, [](Options& o, const OptionValue& v) { o.maxFps = v.whole; }},
+    {F::DataDir, [](Options& o, const OptionValue& v) { o.dataDir = v.text; }},
+    {F::Root, [](Options& o, const OptionValue&) { o.root = true; }},
+    {F::WindowId,
+     [](Options& o, const OptionValue& v) {
+         o.windowId = v.windowId;
+         o.hasWindowId = true;
+     }},
+    {F::ImageCount, [](Options& o, const OptionValue& v) { o.imageCount = v.whole; }},
+    {F::MainSpeed, [](Options& o, const OptionValue& v) { o.mainSpeed = v.number; }},
+    {F::Trails, [](Options& o, const OptionValue&) { o.trails = 1; }},
+    {F::NoTrails, [](Options& o, const OptionValue&) { o.trails = 0; }},
+    {F::Letterbox, [](Options& o, const OptionValue& v) { o.letterbox = v.whole; }},
+    {F::UserMode, [](Options& o, const OptionValue&) { o.userMode = true; }},
+    {F::FpsClock, [](Options& o, const OptionValue&) { o.fpsClock = true; }},
+    {F::Sound, [](Options& o, const OptionValue&) { o.sound = true; }},
+    {F::RenderScale,
+     [](Options& o, const OptionValue& v) {
+         // The last --scale holds whole: auto starts from the full picture, as by default.
+         o.scaleMode = v.automatic ? ScaleMode::Auto : ScaleMode::Fixed;
+         o.renderScale = v.automatic ? 1.0f : v.number;
+     }},
+    {F::CpuBudget, [](Options& o, const OptionValue& v) { o.cpuBudget = v.number; }},
+    {F::Intro, [](Options& o, const OptionValue&) { o.intro = true; }},
+    {F::NoIntro, [](Options& o, const OptionValue&) { o.intro = false; }},
+    {F::Verbose, [](Options& o, const OptionValue&) { o.verbose = true; }},
+    {F::ImagesDir, [](Options& o, const OptionValue& v) { o.imagesDir = v.text; }},
+};
+static_assert(sizeof(setters) / sizeof(setters[0]) == static_cast<size_t>(F::ImagesDir) + 1,
+              "a setter for every field");
+
+// Stores one option's value; false (with the message) when the value is not acceptable.
+bool store(const OptionSpec& o, const char* value, Options& out, std::string& error) {
+    OptionValue v;
+    if (!readValue(o, value, v, error)) return false;
+    for (const FieldSetter& s : setters)
+        if (s.field == o.field) s.set(out, v);
     return true;
 }
 
@@ -382,6 +359,17 @@ std::string picturesFolder(const Options& o, const std::string& home) {
 int effectiveMaxFps(const Options& o) {
     if (o.maxFps >= 0) return o.maxFps;
     return o.hosted ? 60 : 0;
+}
+
+RenderScaleChoice chooseRenderScale(const Options& o, RendererKind kind) {
+    RenderScaleChoice c;
+    const bool software = kind == RendererKind::Software;
+    c.automatic = o.scaleMode == ScaleMode::Auto ||
+                  (o.scaleMode == ScaleMode::Default && o.hosted && software);
+    c.adapting = c.automatic && software;
+    c.scale = o.renderScale;
+    c.budget = o.cpuBudget > 0 ? o.cpuBudget : limits::cpuBudgetDefault;
+    return c;
 }
 
 const char* versionText() {
