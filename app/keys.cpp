@@ -260,10 +260,6 @@ void loadKey() {
     mouseState.updateCursor(dialogsOpen);
 }
 
-void saveKey() {
-    savePrefsCommand();
-}
-
 void optionKey() {
     prefs.option = prefs.option >= 0 ? 0 : prefs.option + 1;
     showOptionLabel();
@@ -344,10 +340,10 @@ struct CommandRow {
 };
 
 const CommandRow characterCommands[] = {
-    {KeyEscape, exitKey}, {'q', exitKey},         {'Q', exitKey},           {'f', fullScreenKey},
-    {'F', fullScreenKey}, {'l', letterboxBounce}, {'o', optionKey},         {'O', optionKey},
-    {'r', resetKey},      {'R', resetKey},        {'v', cameraKey},         {'V', cameraKey},
-    {'!', saveKey},       {'@', loadKey},         {KeyBackquote, popupKey}, {'/', helpKey},
+    {KeyEscape, exitKey},    {'q', exitKey},         {'Q', exitKey},           {'f', fullScreenKey},
+    {'F', fullScreenKey},    {'l', letterboxBounce}, {'o', optionKey},         {'O', optionKey},
+    {'r', resetKey},         {'R', resetKey},        {'v', cameraKey},         {'V', cameraKey},
+    {'!', savePrefsCommand}, {'@', loadKey},         {KeyBackquote, popupKey}, {'/', helpKey},
     {'?', helpKey},
 };
 
