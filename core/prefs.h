@@ -200,15 +200,15 @@ void prefsFromBytes(Prefs& p, const unsigned char* in, int count);
 
 // Table indices read from the record, clamped into their tables. A settings file is
 // loaded without range checks, so every reader goes through these.
-// The ranges are core/setting_limits.h's.
-int clampedBlendSrc(const Prefs& p);
-int clampedBlendDst(const Prefs& p);
-int clampedImageOption(const Prefs& p);
-int clampedImageCount(const Prefs& p);
-int clampedPolygonMode(const Prefs& p);
-int clampedLetterbox(const Prefs& p);
-int clampedCameraMode(const Prefs& p);
-int clampedDiagnosticLine(const Prefs& p); // out of range means none (0)
+// The ranges are those of core/setting_limits.h.
+int clampedBlendSrc(const Prefs& p);       // limits::blendSource
+int clampedBlendDst(const Prefs& p);       // limits::blendDestination
+int clampedImageOption(const Prefs& p);    // limits::imageOption
+int clampedImageCount(const Prefs& p);     // limits::imageCount
+int clampedPolygonMode(const Prefs& p);    // limits::polygonMode
+int clampedLetterbox(const Prefs& p);      // limits::letterbox
+int clampedCameraMode(const Prefs& p);     // limits::cameraMode
+int clampedDiagnosticLine(const Prefs& p); // limits::diagnosticLine; out of range means none
 int clampInt(int v, int lo, int hi);
 struct IntRange;
 int clampInt(int v, IntRange r);
