@@ -1,4 +1,4 @@
-// The flash count: linear light per pixel, means per cell and area, turns per area.
+// The flash count: linear light per pixel, means and turns per cell, rates per field.
 #include "support/flash_meter.h"
 
 #include <algorithm>
@@ -6,12 +6,9 @@
 
 FlashMeter::FlashMeter(int width, int height, int framesPerSecond)
     : width_(width), height_(height), rate_(framesPerSecond), cellW_(width / Columns),
-      cellH_(height / Rows), cellLuminance_(Columns * Rows), cellRed_(Columns * Rows) {
-    const int areas = (Columns - AreaColumns + 1) * (Rows - AreaRows + 1);
-    luminance_.resize(areas);
-    red_.resize(areas);
-    generalTurns_.resize(areas);
-    redTurns_.resize(areas);
+      cellH_(height / Rows), cellLuminance_(Columns * Rows), cellRed_(Columns * Rows),
+      generalRates_(Columns * Rows), redRates_(Columns * Rows), generalTurns_(Columns * Rows),
+      redTurns_(Columns * Rows) {
     // sRGB to linear light, with the constants WCAG 2.x gives for relative luminance.
     for (int i = 0; i < 256; ++i) {
         const double c = i / 255.0;
@@ -59,19 +56,36 @@ bool FlashMeter::Turns::add(double v, double step, bool general) {
     return counts(from, v);
 }
 
-void FlashMeter::count(Turns& t, double v, double step, bool general, double& most, int& mostFrame,
-                       double& over) {
+double FlashMeter::rate(Turns& t, double v, double step, bool general) {
     const int now = figures_.frames;
     if (t.add(v, step, general)) t.at.push_back(now);
     while (!t.at.empty() && t.at.front() <= now - rate_)
         t.at.pop_front();
     // A flash is a pair of changes.
-    const double flashes = t.at.size() / 2.0;
-    if (flashes > most) {
-        most = flashes;
-        mostFrame = now;
-    }
-    if (flashes > MostFlashesASecond) over = 1;
+    return t.at.size() / 2.0;
+}
+
+void FlashMeter::fields(const std::vector<double>& cellRates, double& most, int& mostFrame,
+                        double& over) {
+    double cells[AreaColumns * AreaRows];
+    bool anyOver = false;
+    for (int row = 0; row + AreaRows <= Rows; ++row)
+        for (int col = 0; col + AreaColumns <= Columns; ++col) {
+            int n = 0;
+            for (int dy = 0; dy < AreaRows; ++dy)
+                for (int dx = 0; dx < AreaColumns; ++dx)
+                    cells[n++] = cellRates[(row + dy) * Columns + col + dx];
+            // The rate a quarter of the field reaches: its fourth fastest cell.
+            std::nth_element(cells, cells + AreaCellsFlashing - 1, cells + n,
+                             [](double a, double b) { return a > b; });
+            const double flashes = cells[AreaCellsFlashing - 1];
+            if (flashes > most) {
+                most = flashes;
+                mostFrame = figures_.frames;
+            }
+            if (flashes > MostFlashesASecond) anyOver = true;
+        }
+    if (anyOver) over += 1.0 / rate_;
 }
 
 void FlashMeter::frame(const uint8_t* rgba) {
@@ -90,25 +104,13 @@ void FlashMeter::frame(const uint8_t* rgba) {
         }
     }
     const double perCell = static_cast<double>(cellW_) * cellH_;
-    const double perArea = AreaColumns * AreaRows * perCell;
-    double generalOver = 0, redOver = 0;
-    int area = 0;
-    for (int row = 0; row + AreaRows <= Rows; ++row)
-        for (int col = 0; col + AreaColumns <= Columns; ++col, ++area) {
-            double l = 0, rd = 0;
-            for (int dy = 0; dy < AreaRows; ++dy)
-                for (int dx = 0; dx < AreaColumns; ++dx) {
-                    l += cellLuminance_[(row + dy) * Columns + col + dx];
-                    rd += cellRed_[(row + dy) * Columns + col + dx];
-                }
-            luminance_[area] = l / perArea;
-            red_[area] = rd / perArea;
-            count(generalTurns_[area], luminance_[area], LuminanceStep, true, figures_.mostGeneral,
-                  figures_.mostGeneralFrame, generalOver);
-            count(redTurns_[area], red_[area], RedStep, false, figures_.mostRed,
-                  figures_.mostRedFrame, redOver);
-        }
-    figures_.generalOver += generalOver / rate_;
-    figures_.redOver += redOver / rate_;
+    for (int c = 0; c < Columns * Rows; ++c) {
+        cellLuminance_[c] /= perCell;
+        cellRed_[c] /= perCell;
+        generalRates_[c] = rate(generalTurns_[c], cellLuminance_[c], LuminanceStep, true);
+        redRates_[c] = rate(redTurns_[c], cellRed_[c], RedStep, false);
+    }
+    fields(generalRates_, figures_.mostGeneral, figures_.mostGeneralFrame, figures_.generalOver);
+    fields(redRates_, figures_.mostRed, figures_.mostRedFrame, figures_.redOver);
     ++figures_.frames;
 }

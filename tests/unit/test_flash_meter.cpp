@@ -1,5 +1,5 @@
 // The flash count against sequences whose flashes are known from WCAG 2.x's definitions: the
-// rate, the area, the darker state, saturated red, slow changes.
+// rate, the share of a field that flashes, the darker state, saturated red, slow changes.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -20,7 +20,7 @@ struct FlashCase {
     const char* name;
     Colour a, b;         // the two states
     double hz;           // full cycles a second (a then b); 0 for a slow ramp from a to b and back
-    int cells;           // the flashing patch, cells a side from the top-left (16 for all)
+    int cellsX, cellsY;  // the flashing patch in cells from the top-left (16 x 9 for all)
     double general, red; // the most flashes in a second
 };
 void PrintTo(const FlashCase& c, std::ostream* os) {
@@ -28,29 +28,30 @@ void PrintTo(const FlashCase& c, std::ostream* os) {
 }
 
 const FlashCase cases[] = {
-    {"WhiteBlackFiveTimesASecond", white, black, 5, 16, 5, 0},
-    {"WhiteBlackThreeTimesASecond", white, black, 3, 16, 3, 0},
-    {"GreyBlackFourTimesASecond", grey, black, 4, 16, 4, 0},
+    {"WhiteBlackFiveTimesASecond", white, black, 5, 16, 9, 5, 0},
+    {"WhiteBlackThreeTimesASecond", white, black, 3, 16, 9, 3, 0},
+    {"GreyBlackFourTimesASecond", grey, black, 4, 16, 9, 4, 0},
     // Both states light: the darker is above 0.8.
-    {"BrightStatesOnly", white, {240, 240, 240}, 6, 16, 0, 0},
-    // A patch of 2 x 2 cells changes an area's mean by 4/15 of its contrast; 1 cell by 1/15.
-    {"QuarterOfAnAreaCounts", white, black, 5, 2, 5, 0},
-    {"OneCellIsTooSmall", white, black, 5, 1, 0, 0},
-    {"SaturatedRed", {255, 0, 0}, black, 5, 16, 5, 5},
-    {"DimRedIsNeither", {60, 0, 0}, black, 5, 16, 0, 0},
+    {"BrightStatesOnly", white, {240, 240, 240}, 6, 16, 9, 0, 0},
+    // A field is 15 cells: 4 of them are a quarter of it, 3 are less.
+    {"QuarterOfAFieldCounts", white, black, 5, 2, 2, 5, 0},
+    {"ThreeCellsAreLessThanAQuarter", white, black, 5, 3, 1, 0, 0},
+    {"OneCellIsTooSmall", white, black, 5, 1, 1, 0, 0},
+    {"SaturatedRed", {255, 0, 0}, black, 5, 16, 9, 5, 5},
+    {"DimRedIsNeither", {60, 0, 0}, black, 5, 16, 9, 0, 0},
     // A change in red alone: 320 against 185 in red, 0.09 in luminance.
-    {"RedAgainstDarkerRed", {255, 0, 0}, {200, 0, 0}, 4, 16, 0, 4},
+    {"RedAgainstDarkerRed", {255, 0, 0}, {200, 0, 0}, 4, 16, 9, 0, 4},
     // Black to white over two seconds and back: one flash in four seconds.
-    {"SlowRamp", black, white, 0, 16, 1, 0},
+    {"SlowRamp", black, white, 0, 16, 9, 1, 0},
 };
 
 class FlashCount : public ::testing::TestWithParam<FlashCase> {};
 
-std::vector<uint8_t> picture(Colour patch, Colour rest, int cells) {
+std::vector<uint8_t> picture(Colour patch, Colour rest, int cellsX, int cellsY) {
     std::vector<uint8_t> p(W * H * 4);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
-            const Colour c = x < cells * 10 && y < cells * 10 ? patch : rest;
+            const Colour c = x < cellsX * 10 && y < cellsY * 10 ? patch : rest;
             uint8_t* q = &p[(y * W + x) * 4];
             q[0] = c.r;
             q[1] = c.g;
@@ -63,7 +64,6 @@ std::vector<uint8_t> picture(Colour patch, Colour rest, int cells) {
 TEST_P(FlashCount, IsTheKnownNumberASecond) {
     const FlashCase& c = GetParam();
     FlashMeter meter(W, H, Rate);
-    const Colour rest = c.cells >= 16 ? c.a : black;
     for (int f = 0; f < 6 * Rate; ++f) {
         Colour now;
         if (c.hz > 0) {
@@ -78,7 +78,7 @@ TEST_P(FlashCount, IsTheKnownNumberASecond) {
             };
             now = {mix(c.a.r, c.b.r), mix(c.a.g, c.b.g), mix(c.a.b, c.b.b)};
         }
-        const std::vector<uint8_t> p = picture(now, c.cells >= 16 ? now : rest, c.cells);
+        const std::vector<uint8_t> p = picture(now, black, c.cellsX, c.cellsY);
         meter.frame(p.data());
     }
     const FlashFigures f = meter.figures();
@@ -105,7 +105,7 @@ TEST(FlashMeter, CountsTheTimeOverTheThreshold) {
     for (int f = 0; f < 8 * Rate; ++f) {
         const bool flashing = f >= 2 * Rate && f < 6 * Rate;
         const bool light = flashing && (f / 6) % 2 == 0;
-        const std::vector<uint8_t> p = picture(light ? white : black, light ? white : black, 16);
+        const std::vector<uint8_t> p = picture(light ? white : black, black, 16, 9);
         meter.frame(p.data());
     }
     const FlashFigures f = meter.figures();
