@@ -5,10 +5,9 @@
 #include <cmath>
 
 FlashMeter::FlashMeter(int width, int height, int framesPerSecond)
-    : width_(width), height_(height), rate_(framesPerSecond), cellW_(width / Columns),
-      cellH_(height / Rows), cellLuminance_(Columns * Rows), cellRed_(Columns * Rows),
-      generalRates_(Columns * Rows), redRates_(Columns * Rows), generalTurns_(Columns * Rows),
-      redTurns_(Columns * Rows) {
+    : width_(width), rate_(framesPerSecond), cellW_(width / Columns), cellH_(height / Rows),
+      cellLuminance_(Columns * Rows), cellRed_(Columns * Rows), generalRates_(Columns * Rows),
+      redRates_(Columns * Rows), generalTurns_(Columns * Rows), redTurns_(Columns * Rows) {
     // sRGB to linear light, with the constants WCAG 2.x gives for relative luminance.
     for (int i = 0; i < 256; ++i) {
         const double c = i / 255.0;

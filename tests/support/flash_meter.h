@@ -55,7 +55,7 @@ class FlashMeter {
     // Each field's rate from its cells' rates, into the figures.
     void fields(const std::vector<double>& cellRates, double& most, int& mostFrame, double& over);
 
-    int width_, height_, rate_;
+    int width_, rate_;
     int cellW_, cellH_;
     std::vector<double> cellLuminance_, cellRed_;
     std::vector<double> generalRates_, redRates_;
