@@ -85,6 +85,8 @@ class ProgramRun {
     void stopServer();
     // Sends a signal to the program's process.
     void signal(int sig);
+    // The program's process id (-1 before it starts).
+    int pid() const { return programPid_; }
     // The program's CPU time so far (user and system, all threads), in seconds.
     double cpuSeconds() const;
     // Waits for the program's window; returns its id ("" on timeout).
