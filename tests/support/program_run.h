@@ -149,6 +149,8 @@ class ProgramRun {
 };
 
 std::vector<uint8_t> readFileBytes(const std::string& path);
+// The running process whose executable is exe, or 0.
+int processOf(const std::string& exe);
 
 class Prefs;
 // Options that start the program with a settings file holding this record.
