@@ -124,6 +124,7 @@ int startProgram(const Platform& p, const Options& o, int width, int height) {
     platform = p;
     options = o;
     pacer.setRate(effectiveMaxFps(o));
+    fpsClock.cap = effectiveMaxFps(o);
     screen.width = width;
     screen.height = height;
     chooseRenderScale(o, width, height);
