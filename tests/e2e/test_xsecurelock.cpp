@@ -27,15 +27,14 @@ namespace fs = std::filesystem;
 namespace {
 using Clock = std::chrono::steady_clock;
 
-double secondsSince(Clock::time_point t0) {
+// Seconds from t0 to now.
+double since(Clock::time_point t0) {
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
 std::string readText(const std::string& path) {
-    std::ifstream f(path);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
+    const std::vector<uint8_t> bytes = readFileBytes(path);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 // True once the process has ended (gone, or a zombie); its status, when it comes to this
@@ -120,7 +119,7 @@ TEST(Xsecurelock, ItsSaverModuleShowsTheSwarmAndTheShowEndsWithTheLocker) {
 
     pid_t shown = 0;
     const auto started = Clock::now();
-    while (!shown && secondsSince(started) < 20) {
+    while (!shown && since(started) < 20) {
         shown = processOf(hack);
         if (!shown) ProgramRun::pause(0.1);
     }
@@ -130,7 +129,7 @@ TEST(Xsecurelock, ItsSaverModuleShowsTheSwarmAndTheShowEndsWithTheLocker) {
         FAIL() << "the saver module started no hack\n" << readText(output);
     }
     bool swarm = false;
-    while (!swarm && secondsSince(started) < 60 && processOf(hack))
+    while (!swarm && since(started) < 60 && processOf(hack))
         swarm = swarmMoving(run);
     EXPECT_TRUE(swarm) << "no moving swarm in the locker's window\n" << readText(output);
     EXPECT_EQ(processOf(hack), shown) << "the hack ended by itself\n" << readText(output);
@@ -141,7 +140,7 @@ TEST(Xsecurelock, ItsSaverModuleShowsTheSwarmAndTheShowEndsWithTheLocker) {
     bool statusSeen = false;
     const auto stopped = Clock::now();
     bool gone = false;
-    while (!(gone = ended(shown, status, statusSeen)) && secondsSince(stopped) < 10)
+    while (!(gone = ended(shown, status, statusSeen)) && since(stopped) < 10)
         ProgramRun::pause(0.05);
     for (int i = 0; i < 20 && gone && !statusSeen; ++i) {
         if (waitpid(shown, &status, WNOHANG) == shown) statusSeen = true;
