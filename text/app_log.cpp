@@ -37,8 +37,8 @@ Claim claim(const std::string& path) {
             close(fd);
             return TakenByAnother;
         }
-        struct stat held {
-        }, named{};
+        struct stat held {};
+        struct stat named {};
         if (fstat(fd, &held) != 0 || stat(path.c_str(), &named) != 0 ||
             held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
             close(fd);
@@ -81,7 +81,8 @@ void removeEndedProcessLogs(const std::string& ownPath) {
                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat st {};
-        // Removed while locked, so that no program takes the name in between.
+        // Removed while locked: a run that opened the name meanwhile sees, once it holds its
+        // own lock, that the name is gone, and opens it afresh.
         if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0)
             unlinkat(dirfd(dir), entry->d_name, 0);
         close(fd);
