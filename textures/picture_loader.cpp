@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "text/app_log.h"
 #include "textures/picture_decoder.h"
 
 namespace {
@@ -105,10 +106,11 @@ void PictureLoader::run() {
         if (scan.done() && !listingReported) {
             listingReported = true;
             const std::string count = std::to_string(scan.files.size());
+            const std::string where = logSafe(folder);
             if (scan.capped() &&
-                !log("Pictures: listing stopped at " + count + " files in " + folder))
+                !log("Pictures: listing stopped at " + count + " files in " + where))
                 break;
-            if (!scan.capped() && !log("Pictures: " + count + " files in " + folder)) break;
+            if (!scan.capped() && !log("Pictures: " + count + " files in " + where)) break;
         }
         if (untried.empty()) {
             if (!scan.done()) continue;
