@@ -337,6 +337,60 @@ TEST(Shell, MainStepPictureIsNotBlack) {
     EXPECT_GT(shot.mean(0, 0, shot.width, shot.height), 2.0);
 }
 
+// Started under a file size limit below the record's 348 bytes (`prlimit --fsize=340`), with
+// the signal left at its default: the program starts (its sound as it can), a save says
+// "Could NOT Save Prefs" instead of ending the program, the old file stays byte for byte and
+// no new file is left beside it; lifted, the next save goes through, and ESC ESC exits 0.
+TEST(Shell, UnderAFileSizeLimitFromTheStartASaveFailsAndTheRunGoesOn) {
+    Prefs start{};
+    start.applyDefaults();
+    start.fullScreen = 1;
+    start.windowWidth = start.windowHeight = 450;
+    start.letterbox = 6;
+    start.randomSplinter = 0;
+    start.randomSkip = 0;
+    RunOptions o = withPrefs(recordBytes(start));
+    o.fileSizeLimit = 340;
+    o.args = {"--no-intro"}; // keys act at once
+    ProgramRun run(o);
+    ASSERT_TRUE(run.start());
+    ASSERT_FALSE(run.waitForWindow().empty()) << run.stdoutText();
+    ASSERT_TRUE(run.waitForLogLine("Ready...", 30)) << run.log();
+    const std::vector<uint8_t> old = readFileBytes(run.prefsPath());
+    ASSERT_EQ(old.size(), static_cast<size_t>(Prefs::FileSize));
+    const std::set<std::string> names = folderNames(run.folder());
+
+    int failed = 0;
+    const auto t0 = Clock::now();
+    while (failed == 0 && run.running() &&
+           std::chrono::duration<double>(Clock::now() - t0).count() < 60) {
+        run.typeText("!");
+        failed = waitForStatusWidth(
+            run, [](int w) { return w > 0; }, 1);
+    }
+    ASSERT_TRUE(run.running()) << "ended by the limit";
+    ASSERT_GT(failed, 0) << "no answer to \"!\"";
+    EXPECT_EQ(readFileBytes(run.prefsPath()), old);
+    EXPECT_EQ(folderNames(run.folder()), names);
+
+    ASSERT_TRUE(run.limitFileSize(-1));
+    run.typeText("s"); // spot lights on: the save that goes through changes the file
+    ProgramRun::pause(0.5);
+    run.typeText("!");
+    // "Could NOT Save Prefs" has 20 characters to the 11 of "Saved Prefs".
+    const int saved = waitForStatusWidth(
+        run, [failed](int w) { return w > 0 && w * 3 / 2 < failed; }, 10);
+    EXPECT_GT(saved, 0);
+    EXPECT_LT(saved * 3 / 2, failed) << "the first answer was not \"Could NOT Save Prefs\"";
+    const std::vector<uint8_t> bytes = readFileBytes(run.prefsPath());
+    ASSERT_EQ(bytes.size(), static_cast<size_t>(Prefs::FileSize));
+    Prefs written{};
+    prefsFromBytes(written, bytes.data(), Prefs::FileSize);
+    EXPECT_EQ(written.spotLights, 1);
+    EXPECT_EQ(folderNames(run.folder()), names);
+    EXPECT_EQ(run.quitAtOnce(15), 0);
+}
+
 // A save that fails (here a file size limit below the record's 348 bytes, the way a full disk
 // fails a write) says "Could NOT Save Prefs" and keeps the old file byte for byte; once the
 // limit is lifted the next save replaces it. Neither leaves another file in the folder.
