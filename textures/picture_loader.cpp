@@ -17,6 +17,11 @@ namespace {
 // takes the time they leave.
 constexpr int LoaderNice = 19;
 
+// Files that cannot be read tend to come in hundreds (a folder of another user's, a system
+// tree): the first few of a round get a line each, the rest one line at the round's end.
+constexpr int UnreadableLinesPerRound = 3;
+constexpr size_t UnreadableNamesInSummary = 3;
+
 } // namespace
 
 PictureLoader::~PictureLoader() {
@@ -95,6 +100,23 @@ void PictureLoader::run() {
     std::vector<char> failed;
     bool listingReported = false;
     int delivered = 0;
+    int unreadable = 0;
+    std::vector<std::string> unreadableNames;
+    // The summary of this round's unreadable files beyond the first few; false when stopping.
+    const auto summarise = [&]() {
+        const int more = unreadable - UnreadableLinesPerRound;
+        bool ok = true;
+        if (more > 0) {
+            std::string line =
+                "Pictures skipped (cannot be read): " + std::to_string(more) + " more, the first";
+            for (size_t i = 0; i < unreadableNames.size(); ++i)
+                line += (i ? ", " : " ") + logSafe(unreadableNames[i]);
+            ok = log(line);
+        }
+        unreadable = 0;
+        unreadableNames.clear();
+        return ok;
+    };
     while (!stopping) {
         if (!scan.done()) {
             scan.step(ScanStepEntries);
@@ -115,6 +137,7 @@ void PictureLoader::run() {
         if (untried.empty()) {
             if (!scan.done()) continue;
             // A round is over: with few enough pictures every one has been delivered.
+            if (!summarise()) break;
             const int good = static_cast<int>(scan.files.size()) - skippedCount.load();
             if (good <= 0 || (good <= keepAllUpTo && delivered >= good)) break;
             for (size_t i = 0; i < scan.files.size(); ++i)
@@ -142,8 +165,14 @@ void PictureLoader::run() {
         } else {
             failed[file] = 1;
             ++skippedCount;
+            if (result == PictureUnreadable && ++unreadable > UnreadableLinesPerRound) {
+                if (unreadableNames.size() < UnreadableNamesInSummary)
+                    unreadableNames.push_back(scan.files[file]);
+                continue;
+            }
             if (!log(pictureSkipLine(result, scan.files[file]))) break;
         }
     }
+    if (!stopping) summarise();
     done = true;
 }
