@@ -564,6 +564,9 @@ int decodeBmpPicture(const unsigned char* bytes, size_t size, const PictureLimit
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
         return PictureDamaged;
     if (fields && bits != 16 && bits != 32) return PictureDamaged;
+    // The pixels are the file's own bytes: one row of RGBA is all the reader adds, though a
+    // file of one very long row makes that row (and the scaler's tables) large.
+    if (!fitsWorkingMemory(w * 4.0, w, height, limits)) return PictureTooMuchMemory;
 
     // Bit fields sit in the newer headers, or right after the classic one.
     BitField red, green, blue, alpha;
@@ -618,9 +621,6 @@ int decodeBmpPicture(const unsigned char* bytes, size_t size, const PictureLimit
             plainAlpha = pixels[i] != 0;
     }
 
-    // The pixels are the file's own bytes: one row of RGBA is all the reader adds, though a
-    // file of one very long row makes that row (and the scaler's tables) large.
-    if (!fitsWorkingMemory(w * 4.0, w, height, limits)) return PictureTooMuchMemory;
     int outW = 0, outH = 0;
     pictureTargetSize(w, height, limits, &outW, &outH);
     if (!target.scaler.start(static_cast<int>(w), static_cast<int>(height), outW, outH))
