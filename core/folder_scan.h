@@ -40,6 +40,8 @@ class FolderScan {
     bool capped() const { return stoppedAtCap; }
     // Folder entries read so far.
     long entries() const { return entriesRead; }
+    // True when the root is one picture file rather than a folder.
+    bool singleFile() const { return rootIsFile; }
 
     // The picture files found so far, in the order found (paths start with the root).
     std::vector<std::string> files;
@@ -59,4 +61,10 @@ class FolderScan {
     long entryCap;
     long entriesRead = 0;
     bool stoppedAtCap = false;
+    bool rootIsFile = false;
 };
+
+// The log line for a path the pictures cannot come from: missing, a broken link, not a folder
+// or a picture file (by the names above), or unreadable. "" for a folder or a picture file
+// that can be read.
+std::string unusablePicturePath(const std::string& path);

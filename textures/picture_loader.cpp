@@ -118,21 +118,22 @@ void PictureLoader::run() {
         return ok;
     };
     while (!stopping) {
-        if (!scan.done()) {
-            scan.step(ScanStepEntries);
-            for (size_t i = failed.size(); i < scan.files.size(); ++i)
-                untried.push_back(i);
-            failed.resize(scan.files.size(), 0);
-            listedCount = static_cast<int>(scan.files.size());
-        }
+        if (!scan.done()) scan.step(ScanStepEntries);
+        // Outside the step: a scan of one file (or of nothing) is over when it is made, and
+        // what it found must still be taken in.
+        for (size_t i = failed.size(); i < scan.files.size(); ++i)
+            untried.push_back(i);
+        failed.resize(scan.files.size(), 0);
+        listedCount = static_cast<int>(scan.files.size());
         if (scan.done() && !listingReported) {
             listingReported = true;
             const std::string count = std::to_string(scan.files.size());
             const std::string where = logSafe(folder);
-            if (scan.capped() &&
-                !log("Pictures: listing stopped at " + count + " files in " + where))
-                break;
-            if (!scan.capped() && !log("Pictures: " + count + " files in " + where)) break;
+            std::string line = "Pictures: " + count + " files in " + where;
+            if (scan.capped())
+                line = "Pictures: listing stopped at " + count + " files in " + where;
+            if (scan.singleFile()) line = "Pictures: the one file " + where;
+            if (!log(line)) break;
         }
         if (untried.empty()) {
             if (!scan.done()) continue;
