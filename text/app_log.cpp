@@ -38,7 +38,7 @@ Claim claim(const std::string& path) {
 }
 
 std::string screenName() {
-    if (screen <= 0) return "app.log";
+    if (screen <= 0) return mainLogName;
     return "app-screen" + std::to_string(screen) + ".log";
 }
 
