@@ -1,11 +1,15 @@
 // The real program's shell under Xvfb: the start-up log, the window it opens for each
 // settings file, the exit fade and its quick exit, reshapes stored while windowed, and
 // bad settings files or folders that must not stop it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -335,6 +339,37 @@ TEST(Shell, MainStepPictureIsNotBlack) {
     const Picture shot = run.screenshot();
     ASSERT_FALSE(shot.empty());
     EXPECT_GT(shot.mean(0, 0, shot.width, shot.height), 2.0);
+}
+
+// What saves killed half-way left beside the settings file goes at the next start, once over
+// a minute old; a newer one, and anything not of the save's own pattern, stays.
+TEST(Shell, KilledSavesLeftoversAreRemovedAtStart) {
+    RunOptions o = withPrefs(recordBytes(windowedRecord(450, 450)));
+    const std::vector<uint8_t> partial = {'p', 'a', 'r', 't'};
+    for (const char* name :
+         {"Vellumora.pref.aB3xY9", "Vellumora.pref.Qw12Er", "Vellumora.pref.nEw123",
+          "Vellumora.pref.old", "Vellumora.pref.keep-1"})
+        o.replaceFiles.push_back({name, partial});
+    ProgramRun run(o);
+    ASSERT_TRUE(run.startServer());
+    const time_t old = std::time(nullptr) - 120;
+    for (const char* name : {"Vellumora.pref.aB3xY9", "Vellumora.pref.Qw12Er", "Vellumora.pref.old",
+                             "Vellumora.pref.keep-1"}) {
+        const timespec times[2] = {{old, 0}, {old, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, (run.folder() + "/" + name).c_str(), times, 0), 0);
+    }
+    ASSERT_TRUE(run.startProgram());
+    ASSERT_FALSE(run.waitForWindow().empty()) << run.stdoutText();
+    ASSERT_TRUE(run.waitForLogLine("Ready...", 30)) << run.log();
+    const std::vector<std::string> lines = run.logLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "Removed 2 unfinished settings files");
+    std::set<std::string> left;
+    for (const std::string& n : folderNames(run.folder()))
+        if (n.rfind("Vellumora.pref", 0) == 0) left.insert(n);
+    EXPECT_EQ(left, (std::set<std::string>{"Vellumora.pref", "Vellumora.pref.keep-1",
+                                           "Vellumora.pref.nEw123", "Vellumora.pref.old"}));
+    EXPECT_EQ(run.quitAtOnce(15), 0);
 }
 
 // Started under a file size limit below the record's 348 bytes (`prlimit --fsize=340`), with
