@@ -69,6 +69,8 @@ int main(int argc, char** argv) {
     if (what == "photos" && (argc == 6 || argc == 7))
         return photos(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
                       argc == 7 ? std::atoi(argv[6]) : 0);
-    std::fprintf(stderr, "usage: %s corpus DIR | bombs DIR | photos DIR COUNT WIDTH HEIGHT [FIRST]\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s corpus DIR | bombs DIR | photos DIR COUNT WIDTH HEIGHT [FIRST]\n",
+                 argv[0]);
     return 2;
 }
