@@ -96,6 +96,13 @@ void releaseSound() {
 } // namespace
 
 void loadSettings(const Options& o) {
+    // What saves killed half-way left beside the file goes before anything else reads it.
+    if (const int removed = Prefs::removeStaleSaves(programName)) {
+        char line[80];
+        std::snprintf(line, sizeof(line), "Removed %d unfinished settings file%s", removed,
+                      removed == 1 ? "" : "s");
+        logLine(line);
+    }
     // A short file must not leave a frozen, invisible swarm (sizes, speeds, colours at zero).
     if (prefs.loadOverDefaults(programName) != 0) {
         logLine("No Prefs found.");
