@@ -96,6 +96,13 @@ void releaseSound() {
 } // namespace
 
 void loadSettings(const Options& o) {
+    // What saves killed half-way left beside the file goes before anything else reads it.
+    if (const int removed = Prefs::removeStaleSaves(programName)) {
+        char line[80];
+        std::snprintf(line, sizeof(line), "Removed %d unfinished settings file%s", removed,
+                      removed == 1 ? "" : "s");
+        logLine(line);
+    }
     // A short file must not leave a frozen, invisible swarm (sizes, speeds, colours at zero).
     if (prefs.loadOverDefaults(programName) != 0) {
         logLine("No Prefs found.");
@@ -120,6 +127,7 @@ int startProgram(const Platform& p, const Options& o, int width, int height) {
     platform = p;
     options = o;
     pacer.setRate(effectiveMaxFps(o));
+    fpsClock.cap = effectiveMaxFps(o);
     screen.width = width;
     screen.height = height;
     startRenderScale(o, width, height);
@@ -192,6 +200,9 @@ bool stopRequested() {
 }
 
 void endProgram(EndReason reason) {
+    // The ends a host brings about say so in the log; a key or a signal needs no words.
+    if (reason == EndReason::WindowGone) logLine("The window it draws into has gone.");
+    if (reason == EndReason::ConnectionLost) logLine("The connection to the X server is lost.");
     logLine("\nShutting down...");
     // A decode in progress is abandoned; the loader's thread ends before anything else.
     swarmPictures.stop();

@@ -103,7 +103,11 @@ class Prefs {
     static constexpr uint32_t TableWord = 0x004295C0u;
 
     int load(const char* baseName);
+    // 0 when saved; 1 on any failure, with one line in the log saying why.
     int save(const char* baseName) const;
+    // The new files of saves that were killed before they finished, left beside the file
+    // (see removeStaleTemporaries), removed; returns how many.
+    static int removeStaleSaves(const char* baseName);
     // Stores every default and logs "Init Pref..."; the caller re-applies the current scene
     // step (the sequencer is the program's).
     void initPref();

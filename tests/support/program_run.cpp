@@ -50,6 +50,17 @@ std::vector<uint8_t> readFileBytes(const std::string& path) {
                                 std::istreambuf_iterator<char>());
 }
 
+int processOf(const std::string& exe) {
+    for (const auto& e : fs::directory_iterator("/proc")) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code ec;
+        const fs::path target = fs::read_symlink(e.path() / "exe", ec);
+        if (!ec && target == exe) return std::stoi(name);
+    }
+    return 0;
+}
+
 RunOptions withSettings(const Prefs& record) {
     RunOptions o;
     o.prefs.resize(Prefs::FileSize);
@@ -284,6 +295,13 @@ bool ProgramRun::startProgram(const std::vector<std::string>& moreArgs,
         dup2(fd, 1);
         dup2(fd, 2);
         if (options_.ignoreFileSizeSignal) ::signal(SIGXFSZ, SIG_IGN); // kept across exec
+        if (options_.fileSizeLimit >= 0) {
+            // The soft limit only, so that limitFileSize can lift it later.
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = static_cast<rlim_t>(options_.fileSizeLimit);
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
         setenv("DISPLAY", display().c_str(), 1);
         std::vector<std::string> env = options_.env;
         env.insert(env.end(), moreEnv.begin(), moreEnv.end());

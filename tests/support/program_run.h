@@ -45,6 +45,9 @@ struct RunOptions {
     // Start the program with SIGXFSZ ignored, so that a file size limit set later with
     // limitFileSize makes its writes fail with an error instead of ending it.
     bool ignoreFileSizeSignal = false;
+    // A file size limit (RLIMIT_FSIZE, as `prlimit --fsize` sets it) in force from the start,
+    // in bytes; negative for none. The program itself must then keep SIGXFSZ from ending it.
+    long fileSizeLimit = -1;
     // Started from an empty working folder, as a host starts it: the build's run-folder
     // executable, which finds its data files beside itself (withData is then ignored).
     bool startedElsewhere = false;
@@ -85,6 +88,8 @@ class ProgramRun {
     void stopServer();
     // Sends a signal to the program's process.
     void signal(int sig);
+    // The program's process id (-1 before it starts).
+    int pid() const { return programPid_; }
     // The program's CPU time so far (user and system, all threads), in seconds.
     double cpuSeconds() const;
     // Waits for the program's window; returns its id ("" on timeout).
@@ -147,6 +152,8 @@ class ProgramRun {
 };
 
 std::vector<uint8_t> readFileBytes(const std::string& path);
+// The running process whose executable is exe, or 0.
+int processOf(const std::string& exe);
 
 class Prefs;
 // Options that start the program with a settings file holding this record.

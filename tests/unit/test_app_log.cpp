@@ -1,7 +1,8 @@
 // The application log: one line per entry in "app.log" and on standard output, a fresh file
 // for each run, long messages cut to the line buffer, a log it cannot open, and the entries
 // after a failed first open, which keep what the file held; without the echo, a screen's own
-// log, and a log another running program holds, which a run leaves whole.
+// log, and a log another running program holds, which a run leaves whole; outside text
+// escaped so that an entry is always one line.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -68,6 +69,52 @@ TEST_F(AppLog, LongMessageIsCutTo198Characters) {
     EXPECT_EQ(logLine(longMessage.c_str()), 0);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(file(), std::string(198, 'x') + "\n");
+}
+
+// Outside text in one escaped form: valid UTF-8 kept, controls and stray bytes as \xNN.
+TEST(LogSafe, EscapesControlsAndInvalidUtf8AndKeepsValidUtf8) {
+    const struct {
+        const char* raw;
+        const char* written;
+    } cases[] = {
+        {"plain name.jpg", "plain name.jpg"},
+        {"fake\nPictures: 99999 files", "fake\\nPictures: 99999 files"},
+        {"a\rb\tc", "a\\rb\\tc"},
+        {"\x1b]0;title\x07x", "\\x1b]0;title\\x07x"},
+        {"del\x7f", "del\\x7f"},
+        {"back\\slash", "back\\\\slash"},
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
+        {"stray\xff", "stray\\xff"},
+        {"cut \xe2\x82", "cut \\xe2\\x82"},
+        {"overlong \xc0\xaf", "overlong \\xc0\\xaf"},
+        {"surrogate \xed\xa0\x80", "surrogate \\xed\\xa0\\x80"},
+        {"c1 csi \xc2\x9b", "c1 csi \\xc2\\x9b"},
+        {"nbsp \xc2\xa0", "nbsp \xc2\xa0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(logSafe(c.raw), c.written) << c.raw;
+}
+
+// Whatever a caller passes, one entry is one line in the file and on standard output.
+TEST_F(AppLog, AnEntryIsOneLineWhateverItHolds) {
+    testing::internal::CaptureStdout();
+    logLine("Picture skipped (damaged or cut short): fake\nPictures: 99999 files\x1b[2J.jpg");
+    logLine("\nShutting down...");
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string expected =
+        "Picture skipped (damaged or cut short): fake\\nPictures: 99999 files\\x1b[2J.jpg\n"
+        "\nShutting down...\n";
+    EXPECT_EQ(file(), expected);
+    EXPECT_EQ(out, expected);
+}
+
+// The cut at 198 characters never splits an escape or a UTF-8 character.
+TEST_F(AppLog, TheCutKeepsEscapesAndCharactersWhole) {
+    testing::internal::CaptureStdout();
+    logLine((std::string(196, 'x') + "\x1b").c_str());
+    logLine((std::string(197, 'x') + "\xc3\xa9").c_str());
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(file(), std::string(196, 'x') + "\n" + std::string(197, 'x') + "\n");
 }
 
 TEST_F(AppLog, UnwritableLogStillEchoesAndReturnsOne) {
@@ -153,4 +200,78 @@ TEST_F(AppLog, ALogAnotherRunningProgramHoldsIsLeftWhole) {
     EXPECT_EQ(file(), "Fin\n");
     for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]})
         close(fd);
+}
+
+// Logs named after ended processes do not pile up: the first entry of a run removes every
+// "app-PID.log" that no running program holds, and leaves the held ones and every other file.
+TEST_F(AppLog, LogsOfEndedProcessesAreRemovedAndHeldOnesKept) {
+    // Two other programs still running: one holds app.log, the next its own app-PID.log.
+    struct Other {
+        pid_t pid;
+        int toChild;
+    };
+    auto startOther = [](const char* line) {
+        int toParent[2], toChild[2];
+        EXPECT_EQ(pipe(toParent), 0);
+        EXPECT_EQ(pipe(toChild), 0);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            setLogEcho(false);
+            logLine(line);
+            char c = 'r';
+            if (write(toParent[1], &c, 1) != 1) _exit(1);
+            if (read(toChild[0], &c, 1) != 1) _exit(1);
+            _exit(0);
+        }
+        char c = 0;
+        EXPECT_EQ(read(toParent[0], &c, 1), 1);
+        close(toParent[0]);
+        close(toParent[1]);
+        close(toChild[0]);
+        return Other{pid, toChild[1]};
+    };
+    const Other first = startOther("first");
+    const std::string ended[] = {"app-1.log", "app-4194304.log", "app-77.log"};
+    for (const std::string& name : ended)
+        std::ofstream(name) << "an ended run\n";
+    const Other second = startOther("second");
+    const std::string held = "app-" + std::to_string(second.pid) + ".log";
+    EXPECT_EQ(file(held), "second\n");
+    // Not a process's log name, or not a file: left alone.
+    const std::string others[] = {"app-screen1.log", "app-12.log.old", "app-.log", "app-1x.log",
+                                  "notes.log"};
+    for (const std::string& name : others)
+        std::ofstream(name) << "kept\n";
+    ASSERT_EQ(mkdir("app-5.log", 0755), 0);
+
+    testing::internal::CaptureStdout();
+    logLine("this run");
+    testing::internal::GetCapturedStdout();
+    const std::string own = "app-" + std::to_string(getpid()) + ".log";
+    EXPECT_EQ(logFileName(), own);
+    for (const std::string& name : ended)
+        EXPECT_FALSE(std::filesystem::exists(name)) << name;
+    EXPECT_EQ(file(), "first\n");
+    EXPECT_EQ(file(held), "second\n");
+    EXPECT_EQ(file(own), "this run\n");
+    for (const std::string& name : others)
+        EXPECT_EQ(file(name), "kept\n") << name;
+    EXPECT_TRUE(std::filesystem::is_directory("app-5.log"));
+
+    // Once the second has ended, the next run clears its log away too.
+    for (const Other& o : {first, second}) {
+        char c = 'q';
+        EXPECT_EQ(write(o.toChild, &c, 1), 1);
+        int status = 0;
+        EXPECT_EQ(waitpid(o.pid, &status, 0), o.pid);
+        close(o.toChild);
+    }
+    resetLogForTest();
+    testing::internal::CaptureStdout();
+    logLine("the next run");
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(logFileName(), "app.log");
+    EXPECT_FALSE(std::filesystem::exists(held));
+    EXPECT_FALSE(std::filesystem::exists(own));
+    EXPECT_EQ(file(), "the next run\n");
 }
