@@ -12,6 +12,7 @@
 #include "app/options.h"
 #include "app/shell.h"
 #include "app/singletons.h"
+#include "app/wiring.h"
 #include "core/auto_scale.h"
 #include "core/frame_pacer.h"
 #include "core/platform.h"
@@ -124,6 +125,11 @@ int startProgram(const Platform& p, const Options& o, int width, int height, int
         return 1;
     }
     platform = p;
+    wireProgram();
+    if (const char* missing = missingLink()) {
+        std::fprintf(stderr, "vellumora: start-up left %s unmade\n", missing);
+        return 1;
+    }
     windowId = window;
     options = o;
     pacer.setRate(effectiveMaxFps(o));

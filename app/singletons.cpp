@@ -38,3 +38,5 @@ AppContext appContext;
 PictureBuffer pictureBuffer;
 HeapTrim heapTrim;
 SwarmPictures swarmPictures;
+Platform platform{};
+TextWiring textWiring;

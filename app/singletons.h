@@ -7,6 +7,7 @@
 #include "core/input_state.h"
 #include "core/oscillator_bank.h"
 #include "core/picture_buffer.h"
+#include "core/platform.h"
 #include "core/prefs.h"
 #include "core/scene_object.h"
 #include "core/screen.h"
@@ -57,3 +58,8 @@ extern PictureBuffer pictureBuffer;
 extern HeapTrim heapTrim;
 // The user's own pictures for the swarm (idle when there are none).
 extern SwarmPictures swarmPictures;
+// The window backend's platform table, installed by startProgram (every entry empty until
+// then); start-up hands its address to the objects that use it.
+extern Platform platform;
+// What every label draws with; start-up hands each label its address.
+extern TextWiring textWiring;

@@ -89,23 +89,12 @@ void setUpCamera() {
         a = worldSize;
     camera.turnAmp[0] = camera.turnAmp[1] = 720;
     camera.cameraX = camera.cameraY = 0;
-    camera.prefs = &prefs;
-    camera.clock = &frameClock;
-    camera.mouse = &mouseState;
-    camera.keys = &keyState;
-    camera.wanderBank = &wanderBank;
-    camera.orbitBank = &orbitBank;
     camera.worldSize = worldSize;
-    camera.status = &statusLabel;
-    camera.introDone = &introDone;
-    camera.dialogsOpen = &dialogsOpen;
-    mouseState.dialogsOpen = &dialogsOpen;
     wanderBank.init(6);
     orbitBank.init(3);
 }
 
 void setUpSound() {
-    soundSystem.context = context;
     soundSystem.distanceScale = worldSize;
     // A screensaver is quiet unless asked: the host's screen may be a locked, shared one.
     if (runOptions().hosted && !runOptions().sound) return;
@@ -164,28 +153,11 @@ void initOnce() {
 
     loadTextures();
 
-    appContext.wire(&camera, &sceneBank, &keyState, &mouseState, &prefs, &soundSystem, &screen,
-                    &helpLabel, &frameClock);
-    context = &appContext;
-
-    DialogItem::controlsTexture = &controlsTexture;
-    DialogItem::dialogLabel = &dialogLabel;
     dialogLabel.position[0] = 0;
     dialogLabel.position[1] = 0;
     dialogLabel.blendOn = 0;
     dialogLabel.alphaRef = 0.05f;
-    dialogManager.keys = &keyState;
-    dialogManager.mouse = &mouseState;
-    dialogManager.label = &dialogLabel;
-    dialogManager.clock = &frameClock;
-    dialogManager.build = buildDialog;
-    dialogManager.act = dialogAction;
     buildDialog(1, 1); // the main menu, built fresh
-
-    textWiring.font = &fontTexture;
-    textWiring.clock = &frameClock;
-    textWiring.bank = &textBank;
-    textWiring.screen = &screen;
 
     setUpLabels();
     setUpCamera();
@@ -193,8 +165,6 @@ void initOnce() {
     textBank.init(8);
     setUpOverlayQuad();
 
-    screen.prefs = &prefs;
-    screen.camera = &camera;
     screen.setClearColor(0, 0, 0);
 
     setUpSound();
