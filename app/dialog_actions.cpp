@@ -162,13 +162,13 @@ void replayIntroAction(DialogManager&, float) {
 }
 
 void savePrefs(DialogManager&, float) {
-    statusLabel.setText(prefsOverrides.toSave(prefs).save(programName) != 0 ? "Could NOT Save Prefs"
+    statusLabel.setText(saveSettingsFile(prefsOverrides.toSave(prefs)) != 0 ? "Could NOT Save Prefs"
                                                                             : "Saved Prefs");
 }
 
 // The camera holds still until the popup closes and restores the mode it saved.
 void loadPrefs(DialogManager&, float) {
-    if (prefs.load(programName) != 0) {
+    if (prefs.load(settingsBaseName().c_str()) != 0) {
         statusLabel.setText("Could NOT Load Prefs");
     } else {
         statusLabel.setText("Loaded Prefs");

@@ -238,7 +238,7 @@ void cameraKey() {
 
 void loadKey() {
     const uint32_t cameraMode = prefs.cameraMode;
-    loadFailed = prefs.load(programName) != 0;
+    loadFailed = prefs.load(settingsBaseName().c_str()) != 0;
     if (loadFailed) {
         statusLabel.setText("Could NOT Load Prefs");
         return;
@@ -312,7 +312,7 @@ void characterKey(int key) {
         break;
     case '!':
         // The command line's overrides are for this run only: the file keeps the user's look.
-        statusLabel.setText(prefsOverrides.toSave(prefs).save(programName) == 0
+        statusLabel.setText(saveSettingsFile(prefsOverrides.toSave(prefs)) == 0
                                 ? "Saved Prefs"
                                 : "Could NOT Save Prefs");
         break;

@@ -100,9 +100,18 @@ void releaseSound() {
 }
 } // namespace
 
+std::string settingsBaseName() {
+    return settingsPath(filePlaces, programName);
+}
+
+int saveSettingsFile(const Prefs& record) {
+    if (!filePlaces.settingsWritable) return 1;
+    return record.save(settingsBaseName().c_str());
+}
+
 WindowRequest loadSettings(const Options& o) {
     // A short file must not leave a frozen, invisible swarm (sizes, speeds, colours at zero).
-    if (prefs.loadOverDefaults(programName) != 0) {
+    if (prefs.loadOverDefaults(settingsBaseName().c_str()) != 0) {
         logLine("No Prefs found.");
         prefs.initPref();
         sceneSequencer(FlagApply);

@@ -40,3 +40,4 @@ HeapTrim heapTrim;
 SwarmPictures swarmPictures;
 Platform platform{};
 TextWiring textWiring;
+FilePlaces filePlaces;

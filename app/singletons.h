@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/app_context.h"
+#include "core/file_paths.h"
 #include "core/frame_clock.h"
 #include "core/heap_trim.h"
 #include "core/input_state.h"
@@ -63,3 +64,6 @@ extern SwarmPictures swarmPictures;
 extern Platform platform;
 // What every label draws with; start-up hands each label its address.
 extern TextWiring textWiring;
+// Where this run reads and writes its files, found by the entry point before anything else;
+// until then every name is used as given. The log and the sound system are handed its address.
+extern FilePlaces filePlaces;

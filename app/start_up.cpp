@@ -40,13 +40,14 @@ const ImageFile laterImages[] = {
 
 void loadImages(const ImageFile* files, int count) {
     for (int i = 0; i < count; ++i)
-        files[i].texture->loadBmp(files[i].fileName, -1, 0, files[i].mipmapped);
+        files[i].texture->loadBmp(dataPath(filePlaces, files[i].fileName).c_str(), -1, 0,
+                                  files[i].mipmapped);
 }
 
 // The generated textures draw from the random sequence in this order, so start-up (seed 0)
 // makes the same pictures on every run.
 void loadTextures() {
-    fontTexture.loadBmpLuminance("font_256.bmp", -1, 0, 0);
+    fontTexture.loadBmpLuminance(dataPath(filePlaces, "font_256.bmp").c_str(), -1, 0, 0);
     lightmapTexture.generateLuminance128(0, 0, 64.0f, 200);
     splinterTexture.generateRgba256(0, 0, 0.25f, 6);
     smokeTexture.generateRgba128(6, 0, 0.25f, 6);

@@ -36,6 +36,7 @@ const Link links[] = {
      }},
     {"the screen's links", [] { return screen.prefs && screen.camera; }},
     {"the sound system's registry", [] { return soundSystem.context == &appContext; }},
+    {"the sound system's data folder", [] { return soundSystem.places == &filePlaces; }},
     {"the dialog manager's links",
      [] {
          const DialogManager& m = dialogManager;
@@ -77,6 +78,7 @@ void wireProgram() {
     screen.prefs = &prefs;
     screen.camera = &camera;
     soundSystem.context = context;
+    soundSystem.places = &filePlaces;
 
     dialogManager.keys = &keyState;
     dialogManager.mouse = &mouseState;

@@ -98,6 +98,8 @@ class Prefs {
     static constexpr int FileSize = WordCount * 4;
     static constexpr uint32_t TableWord = 0x004295C0u;
 
+    // baseName is the file's name without ".pref", in its folder ("" for none: nothing is
+    // read or written).
     int load(const char* baseName);
     int save(const char* baseName) const;
     // Stores every default and logs "Init Pref..."; the caller re-applies the current scene

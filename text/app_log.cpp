@@ -31,6 +31,7 @@ ProgramLog& ProgramLog::operator=(ProgramLog&& other) noexcept {
     screen = other.screen;
     started_ = other.started_;
     fileName_ = std::move(other.fileName_);
+    places = other.places;
     lockFd_ = std::exchange(other.lockFd_, -1);
     return *this;
 }
@@ -56,10 +57,14 @@ bool ProgramLog::claim(const std::string& path) {
 // that cannot be opened at all stays chosen, so that later entries go there if they can.
 void ProgramLog::chooseFile() {
     fileName_ = screenName(screen);
-    if (logPath(fileName_.c_str()).empty()) return;
-    if (claim(logPath(fileName_.c_str()))) return;
+    if (path().empty()) return;
+    if (claim(path())) return;
     fileName_ = "app-" + std::to_string(getpid()) + ".log";
-    claim(logPath(fileName_.c_str()));
+    claim(path());
+}
+
+std::string ProgramLog::path() const {
+    return places ? logPath(*places, fileName_.c_str()) : fileName_;
 }
 
 int ProgramLog::line(const char* message) {
@@ -72,7 +77,7 @@ int ProgramLog::line(const char* message) {
     if (!started_) chooseFile();
     started_ = true;
     // The file is opened for every entry and never held open for writing.
-    FILE* f = std::fopen(logPath(fileName_.c_str()).c_str(), "a");
+    FILE* f = std::fopen(path().c_str(), "a");
     if (!f) return 1;
     // Longer messages are cut so the line never runs past its buffer.
     char text[200];
@@ -93,6 +98,10 @@ int logLine(const char* message) {
 
 void setLogEcho(bool on) {
     programLog.echo = on;
+}
+
+void setLogPlaces(const FilePlaces* places) {
+    programLog.places = places;
 }
 
 void setLogScreen(int s) {

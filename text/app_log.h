@@ -4,11 +4,15 @@
 
 #include <string>
 
+struct FilePlaces;
+
 // Returns 0 when the line reached the file, 1 when the file could not be opened.
 int logLine(const char* message);
 
 // Whether entries are echoed to standard output (on until switched off).
 void setLogEcho(bool on);
+// Where the log goes: handed by the entry point before the first entry.
+void setLogPlaces(const FilePlaces* places);
 // The X screen the program draws on, set before the first entry: a program on screen N > 0
 // keeps its log in "app-screenN.log", so that one program per screen keeps a whole log.
 void setLogScreen(int screen);
@@ -30,10 +34,13 @@ class ProgramLog {
     int line(const char* message);
     bool echo = true;
     int screen = 0;
+    // The folder the log goes to; without places, the working folder.
+    const FilePlaces* places = nullptr;
     const std::string& fileName() const { return fileName_; }
 
   private:
     void chooseFile();
+    std::string path() const;
     bool claim(const std::string& path);
     bool started_ = false;
     std::string fileName_;

@@ -108,6 +108,7 @@ const UndoneLink undoneLinks[] = {
     {"the camera's links", [] { camera.status = nullptr; }},
     {"the screen's links", [] { screen.camera = nullptr; }},
     {"the sound system's registry", [] { soundSystem.context = nullptr; }},
+    {"the sound system's data folder", [] { soundSystem.places = nullptr; }},
     {"the dialog manager's links", [] { dialogManager.look.controls = nullptr; }},
     {"the dialog manager's links", [] { dialogManager.act = nullptr; }},
     {"the text wiring", [] { textWiring.bank = nullptr; }},
