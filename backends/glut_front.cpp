@@ -79,6 +79,7 @@ int runGlutFront(int argc, char** argv, const Options& options) {
     const WindowRequest wanted = loadSettings(options);
 
     glutInit(&argc, argv);
+    catchLostConnection(false);
     const int screenWidth = glutGet(GLUT_SCREEN_WIDTH);
     const int screenHeight = glutGet(GLUT_SCREEN_HEIGHT);
     // Alpha planes let the picture live in the window itself; nothing tests depth. Where no
@@ -109,6 +110,7 @@ int runGlutFront(int argc, char** argv, const Options& options) {
     glutSpecialFunc(handleSpecialKey);
     glutSpecialUpFunc(handleSpecialKeyUp);
 
+    catchLostConnection(true);
     if (startProgram(glutPlatform, options, glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT),
                      window) != 0)
         return 1;
