@@ -48,5 +48,7 @@ std::string describePlaces(const FilePlaces& places);
 std::string dataPath(const FilePlaces& places, const char* name);
 // A settings file's name in the settings folder ("" when there is none).
 std::string settingsPath(const FilePlaces& places, const char* fileName);
+// The log's file name (a log for another screen is named after that screen).
+constexpr const char* mainLogName = "app.log";
 // A log file's name in the log folder ("" when there is none).
-std::string logPath(const FilePlaces& places, const char* fileName = "app.log");
+std::string logPath(const FilePlaces& places, const char* fileName = mainLogName);

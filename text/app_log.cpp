@@ -15,7 +15,7 @@ ProgramLog programLog;
 
 namespace {
 std::string screenName(int screen) {
-    if (screen <= 0) return "app.log";
+    if (screen <= 0) return mainLogName;
     return "app-screen" + std::to_string(screen) + ".log";
 }
 } // namespace
