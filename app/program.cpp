@@ -68,15 +68,22 @@ void chooseRenderScale(const Options& o, int width, int height) {
     logLine(line);
 }
 
-// At a frame's start: the last frame's cost to the controller, and a new scale when it
-// changes one (never while a capture, a splinter's flight or the exit's shatter is under way).
+// At a frame's start: the last frame's cost to the controller, and a new scale or frame rate
+// when it changes one (never while a capture, a splinter's flight or the exit's shatter is
+// under way). The picture loader's decoding is not the frames' cost.
 void autoScaleFrame() {
     if (!autoScale.on()) return;
     const bool busy = captureState != CaptureIdle || exitStartTime != 0;
-    if (!autoScale.frameStart(busy, screen.width, screen.height)) return;
+    if (!autoScale.frameStart(busy, screen.width, screen.height, swarmPictures.loader.cpuSeconds()))
+        return;
     pictureBuffer.setRenderScale(autoScale.scale());
-    char line[64];
-    std::snprintf(line, sizeof(line), "Render scale %.2f", autoScale.scale());
+    if (autoScale.frameRate() != pacer.rate()) pacer.setRate(autoScale.frameRate());
+    char line[96];
+    if (autoScale.frameRate() > 0)
+        std::snprintf(line, sizeof(line), "Render scale %.2f at %d frames a second",
+                      autoScale.scale(), autoScale.frameRate());
+    else
+        std::snprintf(line, sizeof(line), "Render scale %.2f, no frame cap", autoScale.scale());
     logLine(line);
 }
 
