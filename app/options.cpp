@@ -46,8 +46,9 @@ const OptionSpec options[] = {
      "draw the picture at S times the window's size, or auto: as much of it as holds the frame "
      "cap within the CPU budget (default: auto when hosted on a software renderer, else 1)",
      F::RenderScale},
-    {"cpu-budget", 0, true, A::Cores, "N", 0.5, 0,
-     "with --scale auto, the cores the frames may keep busy (default 1.5)", F::CpuBudget},
+    {"cpu-budget", 0, true, A::Cores, "N", 0.5, 1024,
+     "with --scale auto, the cores the frames may keep busy (default 1.5; more than there are "
+     "count as all of them)", F::CpuBudget},
     {"intro", 0, true, A::None, "", 0, 0, "start with the ten-second title (the default)", F::Intro},
     {"no-intro", 0, true, A::None, "", 0, 0, "start with the show itself, without the title", F::NoIntro},
     {"verbose", 0, true, A::None, "", 0, 0,
@@ -152,14 +153,8 @@ bool store(const OptionSpec& o, const char* value, Options& out, std::string& er
     }
     case A::Cores: {
         float v = 0;
-        const int cores = usableCores();
-        if (!parseFloat(value, o.min, cores, v)) {
-            char text[512];
-            std::snprintf(text, sizeof(text),
-                          "vellumora: --%s takes a number of cores from %g to %d (this machine's), "
-                          "not '%s'",
-                          o.name, o.min, cores, value);
-            error = text;
+        if (!parseFloat(value, o.min, o.max, v)) {
+            error = rangeError(o, "a number of cores", value);
             return false;
         }
         out.cpuBudget = v;
@@ -381,6 +376,11 @@ std::string picturesFolder(const Options& o, const std::string& home) {
 int effectiveMaxFps(const Options& o) {
     if (o.maxFps >= 0) return o.maxFps;
     return o.hosted ? 60 : 0;
+}
+
+double effectiveCpuBudget(const Options& o, int cores) {
+    const double asked = o.cpuBudget > 0 ? o.cpuBudget : 1.5;
+    return cores >= 1 && asked > cores ? cores : asked;
 }
 
 const char* versionText() {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-// Scale: a number in the row's range or "auto"; Cores: a number of cores from the row's min to
-// the cores this process may run on.
+// Scale: a number in the row's range or "auto"; Cores: a number of cores in the row's range
+// (more than the cores this process may run on are taken as those, at start-up).
 enum class OptionArg { None, Int, Float, Dir, WindowId, Scale, Cores };
 
 // Which field of Options a row fills.
@@ -112,6 +112,10 @@ bool parseWindowId(const char* text, unsigned long& id);
 
 // The frame cap this run uses: --max-fps, else 60 hosted and uncapped standalone.
 int effectiveMaxFps(const Options& o);
+
+// The CPU budget this run uses: --cpu-budget, else 1.5 cores, and never more than the cores
+// this process may run on (usableCores).
+double effectiveCpuBudget(const Options& o, int usableCores);
 
 class PrefsOverrides;
 // The settings the options override for this run (window choice, count, speed, trails,

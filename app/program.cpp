@@ -16,6 +16,7 @@
 #include "core/frame_pacer.h"
 #include "core/platform.h"
 #include "core/prefs_overrides.h"
+#include "core/process_cpu.h"
 #include "core/renderer_kind.h"
 #include "text/app_log.h"
 
@@ -44,7 +45,8 @@ void chooseRenderScale(const Options& o, int width, int height) {
     const bool automatic = o.scaleMode == ScaleMode::Auto ||
                            (o.scaleMode == ScaleMode::Default && o.hosted && software);
     const float scale = o.scaleMode == ScaleMode::Fixed ? o.renderScale : 1.0f;
-    const double budget = o.cpuBudget > 0 ? o.cpuBudget : ScaleController::DefaultBudget;
+    const int cores = usableCores();
+    const double budget = effectiveCpuBudget(o, cores);
     const bool adapting = automatic && software;
     pictureBuffer.setRenderScale(scale);
     // An automatic scale keeps the picture in its buffer even at scale 1: moving between the
@@ -53,6 +55,13 @@ void chooseRenderScale(const Options& o, int width, int height) {
     pictureBuffer.start(width, height, platform.keepsPicture() && !adapting);
     char scaleText[96];
     if (adapting) {
+        if (o.cpuBudget > budget) {
+            char note[128];
+            std::snprintf(note, sizeof(note),
+                          "CPU budget %g cores is more than the %d this process may use: %d",
+                          o.cpuBudget, cores, cores);
+            logLine(note);
+        }
         autoScale.start(budget, effectiveMaxFps(o), scale);
         std::snprintf(scaleText, sizeof(scaleText), "auto from %g, budget %g cores", scale, budget);
     } else {
