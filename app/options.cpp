@@ -54,7 +54,7 @@ const OptionSpec options[] = {
     {"verbose", 0, true, A::None, "", 0, 0,
      "hosted, echo the log to standard output as the program's own window does", F::Verbose},
     {"images", 0, true, A::Dir, "DIR", 0, 0,
-     "show your own pictures from DIR and its subfolders in the swarm (hosted without it: XScreenSaver's image folder)", F::ImagesDir},
+     "show your own pictures from DIR and its subfolders in the swarm, or the one picture file DIR names (hosted without it: XScreenSaver's image folder)", F::ImagesDir},
 };
 // clang-format on
 constexpr int count = sizeof(options) / sizeof(options[0]);

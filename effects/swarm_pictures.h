@@ -23,8 +23,9 @@ class SwarmPictures {
     SwarmPictures() = default;
     ~SwarmPictures() { stop(); }
 
-    // With a GL context current: pictures from `folder` (a folder or one file). The sides
-    // are powers of two when this GL needs them (before 2.0 without the extension).
+    // With a GL context current: pictures from `folder` (a folder or one picture file; any
+    // other path is one log line and no loader). The sides are powers of two when this GL
+    // needs them (before 2.0 without the extension).
     void start(const std::string& folder, unsigned seed);
     // Ends the loader; the textures stay until the objects are destroyed.
     void stop();
