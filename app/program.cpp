@@ -63,6 +63,7 @@ void chooseRenderScale(const Options& o, int width, int height) {
             logLine(note);
         }
         autoScale.start(budget, effectiveMaxFps(o), scale);
+        pictureBuffer.warmUpScaledCopy();
         std::snprintf(scaleText, sizeof(scaleText), "auto from %g, budget %g cores", scale, budget);
     } else {
         std::snprintf(scaleText, sizeof(scaleText), "%g%s", pictureBuffer.renderScale,

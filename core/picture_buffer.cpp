@@ -276,6 +276,35 @@ void PictureBuffer::present(unsigned target) {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
 }
 
+void PictureBuffer::warmUpScaledCopy() {
+    if (!ready()) return;
+    constexpr int Side = 8;
+    GLint boundTexture = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
+    GLuint texture = 0, target = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, Side, Side, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(boundTexture));
+    glGenFramebuffers(1, &target);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        // Down into the small buffer as a carry-over scales, up into the window as a copy
+        // below scale 1 does; both read what the picture holds, black at start.
+        const int fromW = width < 2 * Side ? width : 2 * Side;
+        const int fromH = height < 2 * Side ? height : 2 * Side;
+        blit(framebuffer, target, fromW, fromH, Side, Side);
+        blit(target, window, Side, Side, 2 * Side, 2 * Side);
+        glFinish();
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glDeleteFramebuffers(1, &target);
+    glDeleteTextures(1, &texture);
+}
+
 void PictureBuffer::beginWindowLayer(Screen& screen) {
     if (!ready() || (width == windowWidth && height == windowHeight) || windowLayer) return;
     present(window);
