@@ -6,8 +6,10 @@
 #include <cmath>
 
 namespace {
-// Frames measured: the last second, once at least half a second of them is in.
+// Frames measured: the last second, once at least half a second of them is in; frames so
+// slow that a second holds fewer than five are measured over the last five, up to 5 s back.
 constexpr double Window = 1.0;
+constexpr double LongestWindow = 5.0;
 constexpr double MinSpan = 0.5;
 constexpr int MinFrames = 5;
 // Frames right after a change or a new window size (a new picture, the first copy) and the
@@ -202,7 +204,8 @@ bool ScaleController::frame(const FrameCost& cost) {
     bool intervalsKnown = true;
     for (int i = 0; i < count; ++i) {
         const Sample& s = samples[(next + Capacity - 1 - i) % Capacity];
-        if (s.at < measureFrom || s.at < cost.at - Window) break;
+        if (s.at < measureFrom || s.at < cost.at - LongestWindow) break;
+        if (s.at < cost.at - Window && frames >= MinFrames) break;
         cpu += s.cpu;
         busy += s.busy;
         interval += s.interval;

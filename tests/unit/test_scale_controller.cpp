@@ -375,9 +375,10 @@ TEST(ScaleController, SettledFramesStayWithinTheBudgetAtTheRateInForce) {
 }
 
 // A frame cost that stays well below the budget never moves the scale off 1 or the rate off
-// the cap, and one that stays above it everywhere takes both to their floors, 0.35 and 15.
+// the cap, and one that stays above it everywhere takes both to their floors, 0.35 and 15,
+// even where a frame takes longer than a fifth of a second (fewer than five frames a second).
 TEST(ScaleController, LimitsHoldWhateverTheCost) {
-    for (double cpuMs : {0.5, 1000.0}) {
+    for (double cpuMs : {0.5, 1000.0, 300.0}) {
         SCOPED_TRACE(cpuMs);
         ScaleController c;
         c.configure(Budget, Cap, 1.0f);
@@ -393,7 +394,9 @@ TEST(ScaleController, LimitsHoldWhateverTheCost) {
             ASSERT_LE(c.scale(), 1.0f + 1e-4f);
             ASSERT_GE(c.frameRate(), 15);
             ASSERT_LE(c.frameRate(), Cap);
-            at += 1.0 / c.frameRate();
+            // The slowest frames take their own time: a few frames a second.
+            const double period = 1.0 / c.frameRate();
+            at += cpuMs == 300.0 && f.cpu > period ? f.cpu : period;
         }
         EXPECT_FLOAT_EQ(c.scale(), cpuMs < 1 ? 1.0f : 0.35f);
         EXPECT_EQ(c.frameRate(), cpuMs < 1 ? Cap : 15);
