@@ -119,9 +119,9 @@ TEST(AutoScale, HostedAt4KOnTwoCoresKeepsWithinTheBudget) {
     const int rate = lastFrameRate(run);
     std::printf("settled at scale %.2f, %d frames a second: %.2f cores busy\n",
                 scaleChanges(run).back(), rate, cores);
-    // At the floors (scale 0.35, 15 frames) a frame here costs 110 to 120 ms of CPU on a
-    // loaded machine, about 80 on a quiet one: the margin covers the loaded figure, and stays
-    // under the two cores that frames held at the cap would keep busy.
+    // At the floors (scale 0.35, 15 frames) a frame here cost 110 to 120 ms of CPU on a
+    // heavily loaded machine: the margin covers that, and stays under the two cores that
+    // frames held at the cap would keep busy.
     EXPECT_LE(cores, 1.5 * 1.25) << run.log();
     // The copy of the picture into a window of 8.3 million pixels alone costs about 65 ms of
     // CPU a frame, so two cores cannot hold 60 frames a second at any scale: the rate in
