@@ -82,8 +82,9 @@ struct Options {
     bool fpsClock = false;
     bool sound = false;
     ScaleMode scaleMode = ScaleMode::Default;
-    float renderScale = 1; // with ScaleMode::Fixed
-    double cpuBudget = 0;  // --cpu-budget; 0: the default, 1.5 cores
+    // The scale the first frames draw at: --scale S, else 1 (where an automatic scale starts).
+    float renderScale = 1;
+    double cpuBudget = 0; // --cpu-budget; 0: the default, limits::cpuBudgetDefault
     // Start with the title (the first scene step), or with the show itself.
     bool intro = true;
     // Hosted, the log is echoed to standard output only when asked for.
@@ -113,9 +114,19 @@ bool parseWindowId(const char* text, unsigned long& id);
 // The frame cap this run uses: --max-fps, else 60 hosted and uncapped standalone.
 int effectiveMaxFps(const Options& o);
 
-// The CPU budget this run uses: --cpu-budget, else 1.5 cores, and never more than the cores
-// this process may run on (usableCores).
-double effectiveCpuBudget(const Options& o, int usableCores);
+enum class RendererKind;
+// How this run draws the picture's size: fixed at --scale S (or 1), or chosen by the frames'
+// cost with --scale auto and by default when hosted on a software renderer. Only a software
+// renderer adapts: on a GPU an automatic scale stays at the full picture.
+struct RenderScaleChoice {
+    bool automatic; // an automatic scale was asked for, or is the run's default
+    bool adapting;  // the frames' cost picks the scale
+    float scale;    // the scale the first frames draw at
+    double budget;  // the cores an adapting scale may keep busy: --cpu-budget or 1.5, at
+                    // most the cores this process may run on
+    double asked;   // the budget --cpu-budget gave (0 for none)
+};
+RenderScaleChoice chooseRenderScale(const Options& o, RendererKind kind, int usableCores);
 
 class PrefsOverrides;
 // The settings the options override for this run (window choice, count, speed, trails,

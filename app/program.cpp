@@ -11,6 +11,7 @@
 
 #include "app/options.h"
 #include "app/shell.h"
+#include "app/show_commands.h"
 #include "app/singletons.h"
 #include "core/auto_scale.h"
 #include "core/frame_pacer.h"
@@ -35,39 +36,33 @@ const char* glText(GLenum name) {
     return text && *text ? text : "unknown";
 }
 
-// The render scale this run draws at: fixed (--scale S, or 1), or chosen by the frames' cost
-// (--scale auto, and by default when hosted on a software renderer; on a GPU auto is 1). One
-// log line names the renderer, where the picture lives and the scale.
-void chooseRenderScale(const Options& o, int width, int height) {
+// The picture's home and its scale for this run, chosen from the options and the renderer
+// (chooseRenderScale). One log line names the renderer, where the picture lives and the scale.
+void startRenderScale(const Options& o, int width, int height) {
     const char* renderer = glText(GL_RENDERER);
     const RendererKind kind = rendererKind(renderer);
-    const bool software = kind == RendererKind::Software;
-    const bool automatic = o.scaleMode == ScaleMode::Auto ||
-                           (o.scaleMode == ScaleMode::Default && o.hosted && software);
-    const float scale = o.scaleMode == ScaleMode::Fixed ? o.renderScale : 1.0f;
-    const int cores = usableCores();
-    const double budget = effectiveCpuBudget(o, cores);
-    const bool adapting = automatic && software;
-    pictureBuffer.setRenderScale(scale);
+    const RenderScaleChoice choice = chooseRenderScale(o, kind, usableCores());
+    pictureBuffer.setRenderScale(choice.scale);
     // An automatic scale keeps the picture in its buffer even at scale 1: moving between the
     // window and the buffer would give the renderer a new target format to build its shaders
     // for, a long frame at the change.
-    pictureBuffer.start(width, height, platform.keepsPicture() && !adapting);
+    pictureBuffer.start(width, height, platform.keepsPicture() && !choice.adapting);
     char scaleText[96];
-    if (adapting) {
-        if (o.cpuBudget > budget) {
+    if (choice.adapting) {
+        if (choice.asked > choice.budget) {
             char note[128];
             std::snprintf(note, sizeof(note),
-                          "CPU budget %g cores is more than the %d this process may use: %d",
-                          o.cpuBudget, cores, cores);
+                          "CPU budget %g cores is more than the %g this process may use: %g",
+                          choice.asked, choice.budget, choice.budget);
             logLine(note);
         }
-        autoScale.start(budget, effectiveMaxFps(o), scale);
+        autoScale.start(choice.budget, effectiveMaxFps(o), choice.scale);
         pictureBuffer.warmUpScaledCopy();
-        std::snprintf(scaleText, sizeof(scaleText), "auto from %g, budget %g cores", scale, budget);
+        std::snprintf(scaleText, sizeof(scaleText), "auto from %g, budget %g cores", choice.scale,
+                      choice.budget);
     } else {
         std::snprintf(scaleText, sizeof(scaleText), "%g%s", pictureBuffer.renderScale,
-                      automatic ? " (auto on a hardware renderer)" : "");
+                      choice.automatic ? " (auto on a hardware renderer)" : "");
     }
     const char* way = pictureBuffer.drawsIntoWindow() ? "window"
                       : pictureBuffer.ready()         ? "picture buffer"
@@ -117,6 +112,13 @@ void releaseSound() {
 } // namespace
 
 void loadSettings(const Options& o) {
+    // What saves killed half-way left beside the file goes before anything else reads it.
+    if (const int removed = Prefs::removeStaleSaves(programName)) {
+        char line[80];
+        std::snprintf(line, sizeof(line), "Removed %d unfinished settings file%s", removed,
+                      removed == 1 ? "" : "s");
+        logLine(line);
+    }
     // A short file must not leave a frozen, invisible swarm (sizes, speeds, colours at zero).
     if (prefs.loadOverDefaults(programName) != 0) {
         logLine("No Prefs found.");
@@ -126,7 +128,7 @@ void loadSettings(const Options& o) {
         prefs.windowWidth = FallbackWindowSize;
         prefs.windowHeight = FallbackWindowSize;
     } else {
-        prefs.paused = 0;
+        unpauseAfterLoad();
         logLine("Loaded Prefs.");
     }
     setOverrides(o, prefsOverrides);
@@ -143,7 +145,7 @@ int startProgram(const Platform& p, const Options& o, int width, int height) {
     pacer.setRate(effectiveMaxFps(o));
     screen.width = width;
     screen.height = height;
-    chooseRenderScale(o, width, height);
+    startRenderScale(o, width, height);
     startUp();
     if (!o.intro) skipFirstIntro();
     startPictures(o);

@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/prefs.h"
+#include "text/app_log.h"
+
 FilePlaces filePlaces;
 
 namespace {
@@ -45,7 +48,7 @@ std::string checkFolder(const std::string& dir, bool found, const char* variable
         return std::string("vellumora: neither ") + variable + " nor HOME is set: " + what + "\n";
     if (dir.empty()) return "";
     if (makeFolders(dir) && access(dir.c_str(), W_OK) == 0) return "";
-    return std::string("vellumora: cannot write to ") + dir + ": " + what + "\n";
+    return std::string("vellumora: cannot write to ") + logSafe(dir) + ": " + what + "\n";
 }
 } // namespace
 
@@ -122,23 +125,34 @@ std::string preparePlaces(const FilePlaces& places) {
 }
 
 std::string describePlaces(const FilePlaces& places) {
-    auto shown = [](const std::string& dir) { return dir.empty() ? std::string(".") : dir; };
+    // Paths from the environment reach a terminal here: escaped as the log escapes them.
+    auto shown = [](const std::string& dir) {
+        return dir.empty() ? std::string(".") : logSafe(dir);
+    };
+    const std::string settings = settingsFileName(programName);
+    const std::string log = mainLogName;
     std::string text =
         "Files:\n"
         "  The images, sounds and music are read from the folder it is started in when that\n"
         "  holds them, else from the executable's folder, else from <prefix>/share/vellumora\n"
         "  beside the executable's bin folder; --data DIR names the folder. Started in such a\n"
-        "  folder, it keeps Vellumora.pref and app.log there; otherwise the settings go to\n"
-        "  $XDG_CONFIG_HOME/vellumora/Vellumora.pref (~/.config) and the log to\n"
-        "  $XDG_STATE_HOME/vellumora/app.log (~/.local/state).\n"
+        "  folder, it keeps " +
+        settings + " and " + log +
+        " there; otherwise the settings go to\n"
+        "  $XDG_CONFIG_HOME/vellumora/" +
+        settings +
+        " (~/.config) and the log to\n"
+        "  $XDG_STATE_HOME/vellumora/" +
+        log +
+        " (~/.local/state).\n"
         "This run:\n";
     text += "  data      " + shown(places.dataDir) +
             (places.dataSource == DataMissing ? " (no data files found)" : "") + "\n";
     text += "  settings  " +
-            (places.configFound ? join(shown(places.configDir), "Vellumora.pref") : "(none)") +
+            (places.configFound ? join(shown(places.configDir), settings.c_str()) : "(none)") +
             (places.settingsWritable ? "" : " (read only)") + "\n";
     text += "  log       " +
-            (places.stateFound ? join(shown(places.stateDir), "app.log") : "(none)") + "\n";
+            (places.stateFound ? join(shown(places.stateDir), log.c_str()) : "(none)") + "\n";
     return text;
 }
 

@@ -51,5 +51,7 @@ extern FilePlaces filePlaces;
 std::string dataPath(const char* name);
 // A settings file's name in the settings folder.
 std::string settingsPath(const char* fileName);
+// The log's file name (a log for another screen is named after that screen).
+constexpr const char* mainLogName = "app.log";
 // A log file's name in the log folder ("" when there is none).
-std::string logPath(const char* fileName = "app.log");
+std::string logPath(const char* fileName = mainLogName);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/file_paths.h"
+#include "core/setting_limits.h"
 #include "core/whole_file.h"
 #include "text/app_log.h"
 
@@ -28,7 +29,7 @@ namespace {
 // False when the name does not fit: a cut name could be some other file.
 bool fileName(const char* baseName, char* out, size_t size) {
     char name[256];
-    const int n = std::snprintf(name, sizeof(name), "%s.pref", baseName);
+    const int n = std::snprintf(name, sizeof(name), "%s%s", baseName, settingsFileSuffix);
     if (n < 0 || static_cast<size_t>(n) >= sizeof(name)) return false;
     const std::string path = settingsPath(name);
     if (path.empty() || path.size() >= size) return false;
@@ -43,6 +44,10 @@ void writeWord(unsigned char* at, uint32_t w) {
     at[3] = static_cast<unsigned char>(w >> 24);
 }
 } // namespace
+
+std::string settingsFileName(const char* baseName) {
+    return std::string(baseName) + settingsFileSuffix;
+}
 
 void prefsToBytes(const Prefs& p, unsigned char out[Prefs::FileSize]) {
     uint32_t words[Prefs::WordCount];
@@ -88,12 +93,29 @@ int Prefs::load(const char* baseName) {
 
 int Prefs::save(const char* baseName) const {
     // A hosted run reads the settings but leaves the file alone.
-    if (!filePlaces.settingsWritable) return 1;
+    if (!filePlaces.settingsWritable) {
+        logLine("Could NOT Save Prefs (a hosted run leaves the settings file alone)");
+        return 1;
+    }
     char name[4096];
-    if (!fileName(baseName, name, sizeof(name))) return 1;
+    if (!fileName(baseName, name, sizeof(name))) {
+        logLine("Could NOT Save Prefs (no place for the settings file)");
+        return 1;
+    }
     unsigned char bytes[FileSize];
     prefsToBytes(*this, bytes);
-    return writeWholeFile(name, bytes, FileSize);
+    int error = 0;
+    if (writeWholeFile(name, bytes, FileSize, &error) == 0) return 0;
+    // The status line says only that it failed; the log keeps why and where.
+    logLine(("Could NOT Save Prefs (" + std::string(std::strerror(error)) + "): " + logSafe(name))
+                .c_str());
+    return 1;
+}
+
+int Prefs::removeStaleSaves(const char* baseName) {
+    char name[4096];
+    if (!filePlaces.settingsWritable || !fileName(baseName, name, sizeof(name))) return 0;
+    return removeStaleTemporaries(name);
 }
 
 void Prefs::applyDefaults() {
@@ -134,29 +156,34 @@ void Prefs::initPref() {
 int clampInt(int v, int lo, int hi) {
     return v < lo ? lo : (v > hi ? hi : v);
 }
+int clampInt(int v, IntRange r) {
+    return clampInt(v, r.lo, r.hi);
+}
 int clampedBlendSrc(const Prefs& p) {
-    return clampInt(p.blendFunc0, 0, 8);
+    return clampInt(p.blendFunc0, limits::blendSource);
 }
 int clampedBlendDst(const Prefs& p) {
-    return clampInt(p.blendFunc1, 0, 7);
+    return clampInt(p.blendFunc1, limits::blendDestination);
 }
 int clampedImageOption(const Prefs& p) {
-    return clampInt(p.imageOption, 0, 10);
+    return clampInt(p.imageOption, limits::imageOption);
 }
 int clampedImageCount(const Prefs& p) {
-    return clampInt(p.imageCount, 1, 30);
+    return clampInt(p.imageCount, limits::imageCount);
 }
 int clampedPolygonMode(const Prefs& p) {
-    return clampInt(p.polygonMode, 0, 2);
+    return clampInt(p.polygonMode, limits::polygonMode);
 }
 int clampedLetterbox(const Prefs& p) {
-    return clampInt(p.letterbox, 0, 6);
+    return clampInt(p.letterbox, limits::letterbox);
 }
 int clampedCameraMode(const Prefs& p) {
-    return p.cameraMode > 3u ? 3 : static_cast<int>(p.cameraMode);
+    const auto last = static_cast<uint32_t>(limits::cameraMode.hi);
+    return p.cameraMode > last ? limits::cameraMode.hi : static_cast<int>(p.cameraMode);
 }
 int clampedDiagnosticLine(const Prefs& p) {
-    return p.diagnosticLine >= 0 && p.diagnosticLine <= 14 ? p.diagnosticLine : 0;
+    const IntRange r = limits::diagnosticLine;
+    return p.diagnosticLine >= r.lo && p.diagnosticLine <= r.hi ? p.diagnosticLine : r.lo;
 }
 
 uint32_t lightmapCombinationBits(const Prefs& p) {

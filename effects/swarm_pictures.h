@@ -5,13 +5,14 @@
 
 #include <string>
 
+#include "core/setting_limits.h"
 #include "textures/picture.h"
 #include "textures/picture_loader.h"
 #include "textures/texture.h"
 
 class SwarmPictures {
   public:
-    static constexpr int MaxPictures = 30;
+    static constexpr int MaxPictures = limits::imageCount.hi;
     // A new picture for one image this often once all have one: with 30 images each picture
     // stays about two minutes, and the change falls on an image that can hardly be seen.
     static constexpr float ChangeSeconds = 4.0f;

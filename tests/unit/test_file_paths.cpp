@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/file_paths.h"
+#include "core/prefs.h"
 
 namespace fs = std::filesystem;
 
@@ -185,6 +186,35 @@ TEST_F(FilePathsTest, PreparingMakesTheFoldersAndNamesGoThere) {
     EXPECT_EQ(dataPath("hit.wav"), exeDir + "/hit.wav");
     // Absolute names are left alone.
     EXPECT_EQ(dataPath("/x/hit.wav"), "/x/hit.wav");
+}
+
+// --help names the files where the record saves and the log writes, by their own names.
+TEST_F(FilePathsTest, HelpNamesTheFilesTheRecordAndTheLogWrite) {
+    const std::string exeDir = withData("run");
+    filePlaces = findPlaces(inputs(folder("scratch"), exeDir + "/vellumora"));
+    ASSERT_EQ(preparePlaces(filePlaces), "");
+    Prefs record;
+    record.applyDefaults();
+    ASSERT_EQ(record.save(programName), 0);
+    const std::string settings = root + "/home/.config/vellumora/Vellumora.pref";
+    EXPECT_TRUE(fs::is_regular_file(settings));
+    const std::string log = root + "/home/.local/state/vellumora/app.log";
+    EXPECT_EQ(logPath(), log);
+    const std::string help = describePlaces(filePlaces);
+    EXPECT_NE(help.find("  settings  " + settings + "\n"), std::string::npos) << help;
+    EXPECT_NE(help.find("  log       " + log + "\n"), std::string::npos) << help;
+    EXPECT_NE(help.find("it keeps Vellumora.pref and app.log there"), std::string::npos) << help;
+    EXPECT_NE(help.find("$XDG_CONFIG_HOME/vellumora/Vellumora.pref"), std::string::npos) << help;
+    EXPECT_NE(help.find("$XDG_STATE_HOME/vellumora/app.log"), std::string::npos) << help;
+}
+
+// Paths from the environment reach the terminal escaped, as the log writes them.
+TEST_F(FilePathsTest, HelpWritesPathsFromTheEnvironmentEscaped) {
+    FilePlaces p;
+    p.dataDir = "/odd\x1b[2J\nname";
+    const std::string help = describePlaces(p);
+    EXPECT_NE(help.find("  data      /odd\\x1b[2J\\nname"), std::string::npos) << help;
+    EXPECT_EQ(help.find('\x1b'), std::string::npos);
 }
 
 // The folders a run makes are its user's alone (mode 0700, as the XDG folders ask), down from
