@@ -65,7 +65,8 @@ run_one() {
             for (i = 1; i <= NR; ++i) for (j = i + 1; j <= NR; ++j)
                 if (t[j] - t[i] >= 9.9) { x = (c[j] - c[i]) / tick / (t[j] - t[i]); if (x > top) top = x; break }
             printf "%.1f %.2f %.2f ", fps, cores, top }' "$work/cpu"
-    echo "$spread" | awk '{printf "%s %s", $1, $2}'
+    # A program whose swaps the counter cannot time (glslideshow) has no intervals.
+    echo "$spread" | awk '{if ($1 == 0 && $2 == 0) printf "- -"; else printf "%s %s", $1, $2}'
 }
 
 # The scale and frame rate a Vellumora run ended at.
