@@ -22,7 +22,8 @@ void setLogEcho(bool on);
 // keeps its log in "app-screenN.log", so that one program per screen keeps a whole log.
 void setLogScreen(int screen);
 // The file the first entry chose ("" before it): "app.log" or the screen's name, or, when a
-// running program holds that one, "app-PID.log" after this process.
+// running program holds that one, "app-PID.log" after this process. The first entry also
+// removes the "app-PID.log" files that no running program holds.
 const std::string& logFileName();
 
 // For tests: the next entry starts a fresh file again, as a new run's first entry.

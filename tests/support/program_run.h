@@ -88,6 +88,8 @@ class ProgramRun {
     void stopServer();
     // Sends a signal to the program's process.
     void signal(int sig);
+    // The program's process id (-1 before it starts).
+    int pid() const { return programPid_; }
     // The program's CPU time so far (user and system, all threads), in seconds.
     double cpuSeconds() const;
     // Waits for the program's window; returns its id ("" on timeout).
@@ -150,6 +152,8 @@ class ProgramRun {
 };
 
 std::vector<uint8_t> readFileBytes(const std::string& path);
+// The running process whose executable is exe, or 0.
+int processOf(const std::string& exe);
 
 class Prefs;
 // Options that start the program with a settings file holding this record.
