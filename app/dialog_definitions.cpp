@@ -191,7 +191,7 @@ void buildDialog(DialogManager& m, int id, int fresh) {
         logLine("Dialog Init...");
         dialogInitLogged = 1;
     }
-    TextLabel* label = DialogItem::dialogLabel;
+    TextLabel* label = m.look.label;
     if (label) label->tiltOn = label->alphaTestOn = 0;
     const int y0 = dialogStartY(screen.height);
     m.layoutX = FirstItemX;
@@ -204,7 +204,7 @@ void buildDialog(DialogManager& m, int id, int fresh) {
     const DialogDefinition* def = findDefinition(id);
     if (!def) return;
 
-    DialogItem::itemTextSize = def->textSize;
+    m.look.textSize = def->textSize;
     m.lineAdvance = def->otherAdvance;
     m.itemWidth = m.itemHeight = BoxSize;
     if (def->menuLook && label) label->tiltOn = label->alphaTestOn = 1;

@@ -13,6 +13,7 @@
 #include "app/shell.h"
 #include "app/show_commands.h"
 #include "app/singletons.h"
+#include "app/wiring.h"
 #include "core/auto_scale.h"
 #include "core/frame_pacer.h"
 #include "core/platform.h"
@@ -111,16 +112,33 @@ void releaseSound() {
 }
 } // namespace
 
-void loadSettings(const Options& o) {
+std::string settingsBaseName() {
+    return settingsPath(filePlaces, programName);
+}
+
+int saveSettingsFile(const Prefs& record) {
+    if (!filePlaces.settingsWritable) {
+        logLine("Could NOT Save Prefs (a hosted run leaves the settings file alone)");
+        return 1;
+    }
+    return record.save(settingsBaseName().c_str());
+}
+
+int removeStaleSettingsSaves() {
+    if (!filePlaces.settingsWritable) return 0;
+    return Prefs::removeStaleSaves(settingsBaseName().c_str());
+}
+
+WindowRequest loadSettings(const Options& o) {
     // What saves killed half-way left beside the file goes before anything else reads it.
-    if (const int removed = Prefs::removeStaleSaves(programName)) {
+    if (const int removed = removeStaleSettingsSaves()) {
         char line[80];
         std::snprintf(line, sizeof(line), "Removed %d unfinished settings file%s", removed,
                       removed == 1 ? "" : "s");
         logLine(line);
     }
     // A short file must not leave a frozen, invisible swarm (sizes, speeds, colours at zero).
-    if (prefs.loadOverDefaults(programName) != 0) {
+    if (prefs.loadOverDefaults(settingsBaseName().c_str()) != 0) {
         logLine("No Prefs found.");
         prefs.initPref();
         sceneSequencer(FlagApply);
@@ -133,14 +151,22 @@ void loadSettings(const Options& o) {
     }
     setOverrides(o, prefsOverrides);
     prefsOverrides.apply(prefs);
+    mendWindowSize(prefs);
+    return {prefs.fullScreen != 0, prefs.windowWidth, prefs.windowHeight, programName};
 }
 
-int startProgram(const Platform& p, const Options& o, int width, int height) {
+int startProgram(const Platform& p, const Options& o, int width, int height, int window) {
     if (!platformComplete(p)) {
         std::fputs("vellumora: the window backend left a platform entry empty\n", stderr);
         return 1;
     }
     platform = p;
+    wireProgram();
+    if (const char* missing = missingLink()) {
+        std::fprintf(stderr, "vellumora: start-up left %s unmade\n", missing);
+        return 1;
+    }
+    windowId = window;
     options = o;
     pacer.setRate(effectiveMaxFps(o));
     fpsClock.cap = effectiveMaxFps(o);
@@ -153,6 +179,10 @@ int startProgram(const Platform& p, const Options& o, int width, int height) {
     handleReshape(width, height);
     logLine("Ready...\n");
     return 0;
+}
+
+bool pictureSurvivesSwap(void (*swap)()) {
+    return pictureBuffer.probeWindow(swap);
 }
 
 const Options& runOptions() {

@@ -41,12 +41,12 @@ void resetShow() {
 }
 
 void savePrefsCommand() {
-    const bool saved = prefsOverrides.toSave(prefs).save(programName) == 0;
+    const bool saved = saveSettingsFile(prefsOverrides.toSave(prefs)) == 0;
     statusLabel.setText(saved ? "Saved Prefs" : "Could NOT Save Prefs");
 }
 
 bool loadPrefsCommand() {
-    const bool loaded = prefs.load(programName) == 0;
+    const bool loaded = prefs.load(settingsBaseName().c_str()) == 0;
     statusLabel.setText(loaded ? "Loaded Prefs" : "Could NOT Load Prefs");
     if (loaded) prefsOverrides.clear();
     unpauseAfterLoad();

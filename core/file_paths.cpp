@@ -12,8 +12,6 @@
 #include "core/prefs.h"
 #include "text/app_log.h"
 
-FilePlaces filePlaces;
-
 namespace {
 std::string join(const std::string& dir, const char* name) {
     if (dir.empty() || (name && name[0] == '/')) return name ? name : "";
@@ -156,15 +154,15 @@ std::string describePlaces(const FilePlaces& places) {
     return text;
 }
 
-std::string dataPath(const char* name) {
-    return join(filePlaces.dataDir, name);
+std::string dataPath(const FilePlaces& places, const char* name) {
+    return join(places.dataDir, name);
 }
 
 // An empty name opens nothing: with no folder found, nothing is read or written.
-std::string settingsPath(const char* fileName) {
-    return filePlaces.configFound ? join(filePlaces.configDir, fileName) : "";
+std::string settingsPath(const FilePlaces& places, const char* fileName) {
+    return places.configFound ? join(places.configDir, fileName) : "";
 }
 
-std::string logPath(const char* fileName) {
-    return filePlaces.stateFound ? join(filePlaces.stateDir, fileName) : "";
+std::string logPath(const FilePlaces& places, const char* fileName) {
+    return places.stateFound ? join(places.stateDir, fileName) : "";
 }

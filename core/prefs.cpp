@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "core/file_paths.h"
 #include "core/setting_limits.h"
 #include "core/whole_file.h"
 #include "text/app_log.h"
@@ -26,15 +25,12 @@ const PrefsMember prefsMembers[] = {VELLUMORA_PREFS_MEMBERS(VELLUMORA_MEMBER_ROW
 const int prefsMemberCount = sizeof(prefsMembers) / sizeof(prefsMembers[0]);
 
 namespace {
-// False when the name does not fit: a cut name could be some other file.
+// The base name with ".pref". False for an empty base (no settings folder: nothing is read
+// or written) and when the name does not fit: a cut name could be some other file.
 bool fileName(const char* baseName, char* out, size_t size) {
-    char name[256];
-    const int n = std::snprintf(name, sizeof(name), "%s%s", baseName, settingsFileSuffix);
-    if (n < 0 || static_cast<size_t>(n) >= sizeof(name)) return false;
-    const std::string path = settingsPath(name);
-    if (path.empty() || path.size() >= size) return false;
-    std::snprintf(out, size, "%s", path.c_str());
-    return true;
+    if (!baseName || !*baseName) return false;
+    const int n = std::snprintf(out, size, "%s%s", baseName, settingsFileSuffix);
+    return n > 0 && static_cast<size_t>(n) < size;
 }
 
 void writeWord(unsigned char* at, uint32_t w) {
@@ -92,11 +88,6 @@ int Prefs::load(const char* baseName) {
 }
 
 int Prefs::save(const char* baseName) const {
-    // A hosted run reads the settings but leaves the file alone.
-    if (!filePlaces.settingsWritable) {
-        logLine("Could NOT Save Prefs (a hosted run leaves the settings file alone)");
-        return 1;
-    }
     char name[4096];
     if (!fileName(baseName, name, sizeof(name))) {
         logLine("Could NOT Save Prefs (no place for the settings file)");
@@ -114,7 +105,7 @@ int Prefs::save(const char* baseName) const {
 
 int Prefs::removeStaleSaves(const char* baseName) {
     char name[4096];
-    if (!filePlaces.settingsWritable || !fileName(baseName, name, sizeof(name))) return 0;
+    if (!fileName(baseName, name, sizeof(name))) return 0;
     return removeStaleTemporaries(name);
 }
 

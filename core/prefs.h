@@ -102,6 +102,8 @@ class Prefs {
     static constexpr int FileSize = WordCount * 4;
     static constexpr uint32_t TableWord = 0x004295C0u;
 
+    // baseName is the file's name without ".pref", in its folder ("" for none: nothing is
+    // read or written).
     int load(const char* baseName);
     // 0 when saved; 1 on any failure, with one line in the log saying why.
     int save(const char* baseName) const;

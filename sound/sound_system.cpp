@@ -271,6 +271,11 @@ void SoundSystem::release() {
 
 // Samples
 
+// A data file's name in the data folder; without places, the name as given.
+std::string SoundSystem::dataFile(const char* fileName) const {
+    return places ? dataPath(*places, fileName) : std::string(fileName);
+}
+
 Sample* SoundSystem::loadSample(const char* fileName) {
     if (!soundsOn) return nullptr;
     return loadDecoded(fileName);
@@ -281,7 +286,7 @@ Sample* SoundSystem::loadDecoded(const char* fileName) {
         lastError_ = 2;
         return nullptr;
     }
-    return fileName ? decodeSample(dataPath(fileName).c_str(), lastError_)
+    return fileName ? decodeSample(dataFile(fileName).c_str(), lastError_)
                     : decodeSample(nullptr, lastError_);
 }
 
@@ -561,7 +566,7 @@ Song* SoundSystem::loadSong(const char* fileName) {
         lastError_ = 2;
         return nullptr;
     }
-    loadedSong_ = fileName ? openSong(dataPath(fileName).c_str(), out_->rate, lastError_)
+    loadedSong_ = fileName ? openSong(dataFile(fileName).c_str(), out_->rate, lastError_)
                            : openSong(nullptr, out_->rate, lastError_);
     return loadedSong_;
 }

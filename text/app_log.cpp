@@ -10,50 +10,14 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "core/file_paths.h"
 
+ProgramLog programLog;
+
 namespace {
-int logStarted = 0;
-bool echo = true;
-int screen = 0;
-std::string fileName;
-// Held for the whole run: a lock on the log file tells a program started later that the
-// name is taken, and goes away with the process however it ends.
-int lockFd = -1;
-
-enum Claim { Claimed, CannotOpen, TakenByAnother };
-
-// Opens the file without emptying it, and empties it only once this process holds its lock:
-// a run never empties the log of another program that is still running.
-Claim claim(const std::string& path) {
-    int fd = -1;
-    // A program clearing ended logs away may remove the name between the open and the lock:
-    // the lock counts only on the file that still bears the name.
-    for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
-        fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        if (fd < 0) return CannotOpen;
-        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            close(fd);
-            return TakenByAnother;
-        }
-        struct stat held {};
-        struct stat named {};
-        if (fstat(fd, &held) != 0 || stat(path.c_str(), &named) != 0 ||
-            held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
-            close(fd);
-            fd = -1;
-        }
-    }
-    if (fd < 0) return CannotOpen;
-    if (ftruncate(fd, 0) != 0) {
-        // A file that cannot be emptied still takes the entries, after what it held.
-    }
-    lockFd = fd;
-    return Claimed;
-}
-
-std::string screenName() {
+std::string screenName(int screen) {
     if (screen <= 0) return mainLogName;
     return "app-screen" + std::to_string(screen) + ".log";
 }
@@ -70,13 +34,13 @@ bool isProcessLogName(const char* name) {
 
 // The logs named after processes that have ended go, so that they never pile up: at most one
 // log per screen stays, beside those that running programs hold (their lock tells).
-void removeEndedProcessLogs(const std::string& ownPath) {
+void removeEndedProcessLogs(const std::string& ownPath, const std::string& ownName) {
     const size_t slash = ownPath.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : ownPath.substr(0, slash + 1);
     DIR* dir = opendir(folder.c_str());
     if (!dir) return;
     while (const dirent* entry = readdir(dir)) {
-        if (!isProcessLogName(entry->d_name) || fileName == entry->d_name) continue;
+        if (!isProcessLogName(entry->d_name) || ownName == entry->d_name) continue;
         const int fd = openat(dirfd(dir), entry->d_name,
                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) continue;
@@ -88,19 +52,6 @@ void removeEndedProcessLogs(const std::string& ownPath) {
         close(fd);
     }
     closedir(dir);
-}
-
-// The first entry's choice of file: the screen's name, else one after this process. A name
-// that cannot be opened at all stays chosen, so that later entries go there if they can.
-void chooseFile() {
-    fileName = screenName();
-    const std::string path = logPath(fileName.c_str());
-    if (path.empty()) return;
-    if (claim(path) == TakenByAnother) {
-        fileName = "app-" + std::to_string(getpid()) + ".log";
-        claim(logPath(fileName.c_str()));
-    }
-    removeEndedProcessLogs(path);
 }
 
 // The length of the valid UTF-8 sequence at `p` (shortest form, no surrogates, at most
@@ -204,7 +155,70 @@ std::string logSafe(const std::string& text) {
     return out;
 }
 
-int logLine(const char* raw) {
+ProgramLog::~ProgramLog() {
+    if (lockFd_ >= 0) close(lockFd_);
+}
+
+ProgramLog& ProgramLog::operator=(ProgramLog&& other) noexcept {
+    if (this == &other) return *this;
+    if (lockFd_ >= 0) close(lockFd_);
+    echo = other.echo;
+    screen = other.screen;
+    started_ = other.started_;
+    fileName_ = std::move(other.fileName_);
+    places = other.places;
+    lockFd_ = std::exchange(other.lockFd_, -1);
+    return *this;
+}
+
+// Opens the file without emptying it, and empties it only once this process holds its lock:
+// a run never empties the log of another program that is still running. False when another
+// program holds it.
+bool ProgramLog::claim(const std::string& path) {
+    int fd = -1;
+    // A program clearing ended logs away may remove the name between the open and the lock:
+    // the lock counts only on the file that still bears the name.
+    for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
+        fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0) return true;
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            close(fd);
+            return false;
+        }
+        struct stat held {};
+        struct stat named {};
+        if (fstat(fd, &held) != 0 || stat(path.c_str(), &named) != 0 ||
+            held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    if (fd < 0) return true;
+    if (ftruncate(fd, 0) != 0) {
+        // A file that cannot be emptied still takes the entries, after what it held.
+    }
+    lockFd_ = fd;
+    return true;
+}
+
+// The first entry's choice of file: the screen's name, else one after this process. A name
+// that cannot be opened at all stays chosen, so that later entries go there if they can.
+void ProgramLog::chooseFile() {
+    fileName_ = screenName(screen);
+    const std::string screenPath = path();
+    if (screenPath.empty()) return;
+    if (!claim(screenPath)) {
+        fileName_ = "app-" + std::to_string(getpid()) + ".log";
+        claim(path());
+    }
+    removeEndedProcessLogs(screenPath, fileName_);
+}
+
+std::string ProgramLog::path() const {
+    return places ? logPath(*places, fileName_.c_str()) : fileName_;
+}
+
+int ProgramLog::line(const char* raw) {
     const std::string text = lineOf(raw ? raw : "");
     const char* message = text.c_str();
     if (echo) {
@@ -212,40 +226,39 @@ int logLine(const char* raw) {
         std::fputc('\n', stdout);
         std::fflush(stdout);
     }
-    if (!logStarted) chooseFile();
-    logStarted = 1;
+    if (!started_) chooseFile();
+    started_ = true;
     // The file is opened for every entry and never held open for writing.
-    FILE* f = std::fopen(logPath(fileName.c_str()).c_str(), "a");
+    FILE* f = std::fopen(path().c_str(), "a");
     if (!f) return 1;
     // Longer messages are cut so the line never runs past its buffer.
-    char line[200];
+    char buffer[200];
     const size_t keep = cutPoint(text, 198);
-    std::memcpy(line, message, keep);
-    line[keep] = '\n';
-    line[keep + 1] = '\0';
-    std::fputs(line, f);
+    std::memcpy(buffer, message, keep);
+    buffer[keep] = '\n';
+    buffer[keep + 1] = '\0';
+    std::fputs(buffer, f);
     std::fflush(f);
     std::fclose(f);
     return 0;
 }
 
+int logLine(const char* message) {
+    return programLog.line(message);
+}
+
 void setLogEcho(bool on) {
-    echo = on;
+    programLog.echo = on;
+}
+
+void setLogPlaces(const FilePlaces* places) {
+    programLog.places = places;
 }
 
 void setLogScreen(int s) {
-    screen = s;
+    programLog.screen = s;
 }
 
 const std::string& logFileName() {
-    return fileName;
-}
-
-void resetLogForTest() {
-    logStarted = 0;
-    fileName.clear();
-    screen = 0;
-    echo = true;
-    if (lockFd >= 0) close(lockFd);
-    lockFd = -1;
+    return programLog.fileName();
 }

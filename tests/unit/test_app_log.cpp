@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/test_platform.h"
 #include "text/app_log.h"
 
 namespace {

@@ -3,13 +3,11 @@
 
 #include <cstdlib>
 
-#include "app/front_ends.h"
 #include "app/options.h"
 #include "app/program.h"
-#include "app/shell.h"
-#include "app/singletons.h"
+#include "backends/front_ends.h"
+#include "backends/window_probe.h"
 #include "core/platform.h"
-#include "text/app_log.h"
 
 namespace {
 
@@ -55,15 +53,6 @@ void idle() {
         glutReshapeWindow(pendingWidth, pendingHeight);
         pendingWidth = pendingHeight = 0;
     }
-    handleIdle();
-}
-int glutScreenWidth() {
-    return glutGet(GLUT_SCREEN_WIDTH);
-}
-int glutScreenHeight() {
-    return glutGet(GLUT_SCREEN_HEIGHT);
-}
-void glutRedisplay() {
     glutPostRedisplay();
 }
 void glutSwap() {
@@ -75,19 +64,22 @@ void glutDestroy(int id) {
 void endProcess(int code) {
     std::exit(code);
 }
+bool glutKeepsPicture() {
+    return xWindowKeepsPicture(glutSwap);
+}
 
-const Platform glutPlatform = {glutMillis,       glutCursor,        glutWarp,    glutModifiers,
-                               glutRedBits,      glutGoFullScreen,  glutReshape, glutScreenWidth,
-                               glutScreenHeight, glutRedisplay,     glutSwap,    glutDestroy,
-                               endProcess,       windowKeepsPicture};
+const Platform glutPlatform = {glutMillis,  glutCursor,       glutWarp,        glutModifiers,
+                               glutRedBits, glutGoFullScreen, glutReshape,     glutSwap,
+                               glutDestroy, endProcess,       glutKeepsPicture};
 
 } // namespace
 
 int runGlutFront(int argc, char** argv, const Options& options) {
     catchStopSignals();
-    loadSettings(options);
+    const WindowRequest wanted = loadSettings(options);
 
     glutInit(&argc, argv);
+    catchLostConnection(false);
     const int screenWidth = glutGet(GLUT_SCREEN_WIDTH);
     const int screenHeight = glutGet(GLUT_SCREEN_HEIGHT);
     // Alpha planes let the picture live in the window itself; nothing tests depth. Where no
@@ -96,18 +88,17 @@ int runGlutFront(int argc, char** argv, const Options& options) {
     const unsigned plainMode = GLUT_RGBA | GLUT_DOUBLE;
     glutInitDisplayMode(desktopTakesAlphaWindow(displayName) ? plainMode | GLUT_ALPHA : plainMode);
     if (!glutGet(GLUT_DISPLAY_MODE_POSSIBLE)) glutInitDisplayMode(plainMode);
-    mendWindowSize(prefs);
     // GLUT's -geometry has set the window's size and place already.
-    if (options.geometry.empty() || prefs.fullScreen) {
+    if (options.geometry.empty() || wanted.fullScreen) {
         // Without a window manager full screen keeps the initial position as an offset.
         glutInitWindowPosition(0, 0);
-        if (prefs.fullScreen)
+        if (wanted.fullScreen)
             glutInitWindowSize(screenWidth, screenHeight);
         else
-            glutInitWindowSize(prefs.windowWidth, prefs.windowHeight);
+            glutInitWindowSize(wanted.width, wanted.height);
     }
-    windowId = glutCreateWindow(programName);
-    if (prefs.fullScreen) glutFullScreen();
+    const int window = glutCreateWindow(wanted.title);
+    if (wanted.fullScreen) glutFullScreen();
 
     glutDisplayFunc(handleDisplay);
     glutIdleFunc(idle);
@@ -119,8 +110,9 @@ int runGlutFront(int argc, char** argv, const Options& options) {
     glutSpecialFunc(handleSpecialKey);
     glutSpecialUpFunc(handleSpecialKeyUp);
 
-    if (startProgram(glutPlatform, options, glutGet(GLUT_WINDOW_WIDTH),
-                     glutGet(GLUT_WINDOW_HEIGHT)) != 0)
+    catchLostConnection(true);
+    if (startProgram(glutPlatform, options, glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT),
+                     window) != 0)
         return 1;
     // Frames run until one of them ends the program.
     glutMainLoop();

@@ -6,23 +6,16 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/front_ends.h"
-#include "app/host_window.h"
 #include "app/options.h"
 #include "app/program.h"
-#include "app/shell.h"
-#include "app/singletons.h"
+#include "backends/front_ends.h"
+#include "backends/host_window.h"
+#include "backends/window_probe.h"
 #include "core/platform.h"
 #include "text/app_log.h"
 
 namespace {
 timespec started{};
-
-// The window went with the connection: the orderly end without it.
-void connectionLost() {
-    std::fputs("vellumora: lost the connection to the X server\n", stderr);
-    endProgram(EndReason::ConnectionLost);
-}
 
 int hostMillis() {
     timespec now;
@@ -38,18 +31,19 @@ int noModifiers() {
 }
 void noFullScreen() {}
 void noReshape(int, int) {}
-void noRedisplay() {}
 void hostDestroy(int) {
     closeHostWindow();
 }
 void hostExit(int code) {
     std::exit(code);
 }
+bool hostKeepsPicture() {
+    return xWindowKeepsPicture(swapHostWindow);
+}
 
-const Platform hostPlatform = {hostMillis,       noCursor,          noWarp,         noModifiers,
-                               hostRedBits,      noFullScreen,      noReshape,      hostWindowWidth,
-                               hostWindowHeight, noRedisplay,       swapHostWindow, hostDestroy,
-                               hostExit,         windowKeepsPicture};
+const Platform hostPlatform = {hostMillis,  noCursor,     noWarp,          noModifiers,
+                               hostRedBits, noFullScreen, noReshape,       swapHostWindow,
+                               hostDestroy, hostExit,     hostKeepsPicture};
 } // namespace
 
 int runHostedFront(const Options& options) {
@@ -57,6 +51,7 @@ int runHostedFront(const Options& options) {
     catchStopSignals();
     const char* name = options.displayName.empty() ? nullptr : options.displayName.c_str();
     const unsigned long asked = options.hasWindowId ? options.windowId : 0;
+    catchLostConnection(false);
     switch (openHostWindow(name, asked)) {
     case HostNoDisplay: {
         const char* env = std::getenv("DISPLAY");
@@ -74,12 +69,12 @@ int runHostedFront(const Options& options) {
     default:
         break;
     }
-    setHostConnectionLost(connectionLost);
     clock_gettime(CLOCK_MONOTONIC, &started);
     // One program per screen (a host with two screens starts two): each keeps its own log.
     setLogScreen(hostScreenNumber());
 
     loadSettings(options);
+    catchLostConnection(true);
     if (startProgram(hostPlatform, options, hostWindowWidth(), hostWindowHeight()) != 0) return 1;
 
     while (!stopRequested()) {
