@@ -169,6 +169,7 @@ TEST_P(FrameCostFromTheLoop, IsWhatTheFrameTookAndTheScaleFollowsIt) {
         const FrameCost& cost = scale.lastCost();
         ASSERT_NEAR(cost.cpu * 1000, c.cpuMs, 1e-6) << "frame " << checked;
         ASSERT_NEAR(cost.busy * 1000, c.busyMs, 1e-6) << "frame " << checked;
+        ASSERT_NEAR(cost.interval * 1000, c.intervalMs, 1e-3) << "frame " << checked;
         if (lastAt >= 0) {
             ASSERT_NEAR((cost.at - lastAt) * 1000, c.intervalMs, 1e-3) << "frame " << checked;
         }
@@ -206,6 +207,7 @@ TEST_F(FrameMeasuring, SystemClocksCountOtherThreadsAndLeaveTheSleepOut) {
         EXPECT_GE(cost.cpu, HelperCpu * 0.9) << "frame " << frame;
         EXPECT_GT(cost.busy, 0.0);
         EXPECT_LT(cost.busy, 0.12) << "frame " << frame << ": the pacer's sleep counted";
+        EXPECT_NEAR(cost.interval, 0.2, 0.06) << "frame " << frame;
         if (lastAt >= 0) {
             EXPECT_NEAR(cost.at - lastAt, 0.2, 0.06) << "frame " << frame;
         }
