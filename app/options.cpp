@@ -54,6 +54,13 @@ const OptionSpec options[] = {
      "hosted, echo the log to standard output as the program's own window does", F::Verbose},
     {"images", 0, true, A::Dir, "DIR", 0, 0,
      "show your own pictures from DIR and its subfolders in the swarm (hosted without it: XScreenSaver's image folder)", F::ImagesDir},
+    {"wayland", 0, true, A::None, "", 0, 0,
+     "draw on the Wayland compositor WAYLAND_DISPLAY names (the default when DISPLAY is not set)", F::Wayland},
+    {"x11", 0, true, A::None, "", 0, 0, "draw on the X display (the default when DISPLAY is set)", F::X11},
+    {"saver", 0, true, A::None, "", 0, 0,
+     "a screen saver for any desktop: full screen on every output until the first key, click or pointer motion after a second", F::Saver},
+    {"wallpaper", 0, true, A::None, "", 0, 0,
+     "a live wallpaper under the windows of a wlroots-type Wayland compositor (30 frames a second unless --max-fps)", F::Wallpaper},
 };
 // clang-format on
 constexpr int count = sizeof(options) / sizeof(options[0]);
@@ -226,6 +233,18 @@ bool store(const OptionSpec& o, const char* value, Options& out, std::string& er
     case F::Verbose:
         out.verbose = true;
         break;
+    case F::Wayland:
+        out.windowSystem = Options::WindowSystem::Wayland;
+        break;
+    case F::X11:
+        out.windowSystem = Options::WindowSystem::X11;
+        break;
+    case F::Saver:
+        out.saver = true;
+        break;
+    case F::Wallpaper:
+        out.wallpaper = true;
+        break;
     default:
         break;
     }
@@ -335,13 +354,30 @@ int parseOptions(int argc, char** argv, const char* hostWindow, Options& out, st
         }
         if (!store(*o, value ? value : "", out, error)) return ParseError;
     }
-    out.hosted = out.hasWindowId || out.root;
+    out.hosted = out.hasWindowId || out.root || out.saver || out.wallpaper;
     if (out.help) return ParseHelp;
     if (out.version) return ParseVersion;
+    if (out.saver && out.wallpaper) {
+        error = "vellumora: --saver and --wallpaper cannot be had at once";
+        return ParseError;
+    }
+    if ((out.saver || out.wallpaper) && (out.root || out.hasWindowId)) {
+        error = std::string("vellumora: --") + (out.saver ? "saver" : "wallpaper") +
+                " shows its own surfaces: it takes no --root or --window-id";
+        return ParseError;
+    }
+    if (out.windowSystem == Options::WindowSystem::Wayland && (out.root || out.hasWindowId)) {
+        error = "vellumora: --wayland cannot draw into an X window (--root, --window-id)";
+        return ParseError;
+    }
+    if (out.wallpaper && out.windowSystem == Options::WindowSystem::X11) {
+        error = "vellumora: --wallpaper needs a Wayland compositor, not --x11";
+        return ParseError;
+    }
 
     // XScreenSaver and lockers name their window in the environment; a run that asks for its
     // own window or full screen (and no host) is not a screensaver run.
-    const bool ownWindowAsked = out.fullScreen != -1 && !out.root;
+    const bool ownWindowAsked = (out.fullScreen != -1 && !out.root) || out.saver || out.wallpaper;
     if (!out.hasWindowId && hostWindow && *hostWindow && !ownWindowAsked) {
         if (!parseWindowId(hostWindow, out.windowId)) {
             error = std::string("vellumora: XSCREENSAVER_WINDOW holds '") + hostWindow +
@@ -350,14 +386,17 @@ int parseOptions(int argc, char** argv, const char* hostWindow, Options& out, st
         }
         out.hasWindowId = true;
     }
-    out.hosted = out.hasWindowId || out.root;
+    out.hosted = out.hasWindowId || out.root || out.saver || out.wallpaper;
     return ParseRun;
 }
 
 void setOverrides(const Options& o, PrefsOverrides& out) {
     out.clear();
     // A window geometry asks for a window, unless full screen is asked for as well.
-    const int fullScreen = o.fullScreen >= 0 ? o.fullScreen : (o.geometry.empty() ? -1 : 0);
+    const int fullScreen = o.saver              ? 1
+                           : o.fullScreen >= 0  ? o.fullScreen
+                           : o.geometry.empty() ? -1
+                                                : 0;
     if (fullScreen >= 0) out.setInt("fullScreen", fullScreen);
     if (o.imageCount >= 0) out.setInt("imageCount", o.imageCount);
     if (o.mainSpeed >= 0) out.setFloat("mainSpeed", o.mainSpeed);
@@ -380,6 +419,7 @@ std::string picturesFolder(const Options& o, const std::string& home) {
 
 int effectiveMaxFps(const Options& o) {
     if (o.maxFps >= 0) return o.maxFps;
+    if (o.wallpaper) return 30;
     return o.hosted ? 60 : 0;
 }
 
