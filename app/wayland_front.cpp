@@ -729,6 +729,21 @@ void relativeMotion(void*, zwp_relative_pointer_v1*, uint32_t, uint32_t, wl_fixe
 const zwp_relative_pointer_v1_listener relativeListener = {relativeMotion};
 
 void seatCapabilities(void*, wl_seat* seat, uint32_t caps) {
+    // Devices come and go (a virtual keyboard lives as long as its program): a lost one is
+    // let go, so that the next one is bound afresh.
+    if (!(caps & WL_SEAT_CAPABILITY_KEYBOARD) && wl.keyboard) {
+        wl_keyboard_release(wl.keyboard);
+        wl.keyboard = nullptr;
+        wl.repeating = false;
+    }
+    if (!(caps & WL_SEAT_CAPABILITY_POINTER) && wl.pointer) {
+        unlockPointer();
+        if (wl.relativePointer) zwp_relative_pointer_v1_destroy(wl.relativePointer);
+        wl.relativePointer = nullptr;
+        wl_pointer_release(wl.pointer);
+        wl.pointer = nullptr;
+        wl.pointerSurface = nullptr;
+    }
     if ((caps & WL_SEAT_CAPABILITY_KEYBOARD) && !wl.keyboard) {
         wl.keyboard = wl_seat_get_keyboard(seat);
         wl_keyboard_add_listener(wl.keyboard, &keyboardListener, nullptr);
