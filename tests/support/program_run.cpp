@@ -518,14 +518,17 @@ void ProgramRun::pauseUntil(std::chrono::steady_clock::time_point t0, double sec
     if (left > 0) pause(left);
 }
 
-void expectClosingLines(const ProgramRun& run) {
-    const std::vector<std::string> lines = run.logLines();
+void expectClosingLines(const std::vector<std::string>& lines, const std::string& log) {
     const std::vector<std::string> closing = {"", "Shutting down...", "Destroying window...", "Fin",
                                               ""};
-    ASSERT_GE(lines.size(), closing.size()) << run.log();
+    ASSERT_GE(lines.size(), closing.size()) << log;
     const std::vector<std::string> tail(lines.end() - static_cast<long>(closing.size()),
                                         lines.end());
-    EXPECT_EQ(tail, closing) << run.log();
+    EXPECT_EQ(tail, closing) << log;
+}
+
+void expectClosingLines(const ProgramRun& run) {
+    expectClosingLines(run.logLines(), run.log());
 }
 
 void expectCleanStop(ProgramRun& run, int sig) {

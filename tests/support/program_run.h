@@ -154,5 +154,6 @@ RunOptions withSettings(const Prefs& record);
 
 // The log ends with the orderly end's closing lines (a gtest expectation).
 void expectClosingLines(const ProgramRun& run);
+void expectClosingLines(const std::vector<std::string>& lines, const std::string& log);
 // The signal ends the program within half a second, with exit code 0 and the closing lines.
 void expectCleanStop(ProgramRun& run, int sig);
