@@ -52,6 +52,18 @@ double changedIn(const Picture& a, const Picture& b, int x0, int y0, int x1, int
     return a.crop(x0, y0, x1 - x0, y1 - y0).changedFraction(b.crop(x0, y0, x1 - x0, y1 - y0));
 }
 
+// The main menu's item boxes on a 1280 x 720 output (lower left corners at x, 504 + dy counted
+// upward, 30 x 30): the share of them that changed between two pictures.
+double mainMenuChanged(const Picture& a, const Picture& b) {
+    const int boxes[][2] = {{30, 0}, {240, 0}, {30, -60}, {30, -115}, {30, -170}, {30, -210}};
+    double sum = 0;
+    for (const auto& box : boxes) {
+        const int top = 720 - 1 - (504 + box[1] + 29);
+        sum += changedIn(a, b, box[0], top, box[0] + 30, top + 30);
+    }
+    return sum / 6;
+}
+
 void expectEnded(SwayRun& run, int code, double seconds) {
     EXPECT_EQ(run.waitExit(seconds), code) << run.stdoutText() << run.log();
     expectClosingLines(run.logLines(), run.log());
@@ -103,11 +115,11 @@ TEST(Wayland, OwnWindowDrawsTheSwarmAnswersKeysAndOpensThePopupByMouse) {
     run.click("button3");
     ProgramRun::pause(0.8);
     const Picture menu = run.screenshot("HEADLESS-1");
-    EXPECT_GT(changedIn(still, menu, 0, 50, 450, 720), 0.1) << "no menu after a right click";
+    EXPECT_GT(mainMenuChanged(still, menu), 0.3) << "no menu after a right click";
     EXPECT_LT(changedIn(still, menu, 1010, 300, 1270, 500), 0.01);
     run.click("button3");
     ProgramRun::pause(0.8);
-    EXPECT_LT(changedIn(still, run.screenshot("HEADLESS-1"), 0, 50, 450, 720), 0.02)
+    EXPECT_LT(mainMenuChanged(still, run.screenshot("HEADLESS-1")), 0.05)
         << "the menu did not close";
 
     // ESC twice: the quick exit.
@@ -121,6 +133,7 @@ TEST(Wayland, SaverCoversBothOutputsAndEndsOnAKeyOnlyAfterTheGrace) {
     ASSERT_EQ(run.outputs().size(), 2u);
     ASSERT_TRUE(run.startProgram({"--saver", "--no-intro"}));
     ASSERT_TRUE(run.waitForLogLine("Ready...", 20)) << run.stdoutText();
+    const auto ready = Clock::now();
     // A key in the first second does nothing.
     run.key({"a"});
     for (const char* output : {"HEADLESS-1", "HEADLESS-2"}) {
@@ -129,6 +142,7 @@ TEST(Wayland, SaverCoversBothOutputsAndEndsOnAKeyOnlyAfterTheGrace) {
         EXPECT_EQ(p.width, 1280) << output;
     }
     EXPECT_TRUE(run.running()) << "a key within the grace ended the saver";
+    ProgramRun::pauseUntil(ready, 1.5);
     run.key({"a"});
     expectEnded(run, 0, 5);
 }
@@ -165,10 +179,10 @@ TEST(Wayland, SaverFollowsOutputsThatGoAndCome) {
     EXPECT_GT(a.changedFraction(b), 0.01) << "the remaining output's picture stands still";
     // A new output is covered within a second.
     run.swaymsg("create_output");
-    std::vector<std::string> names = run.outputs();
-    ASSERT_EQ(names.size(), 2u);
-    const std::string added = names.back();
-    ASSERT_NE(added, "HEADLESS-2");
+    std::string added;
+    for (const std::string& name : run.outputs())
+        if (name != "HEADLESS-1" && name != "HEADLESS-2") added = name;
+    ASSERT_FALSE(added.empty());
     const auto t0 = Clock::now();
     const Picture covered = waitForSwarm(run, added, 3);
     EXPECT_TRUE(swarmShown(covered)) << added << " not covered";

@@ -117,7 +117,8 @@ bool SwayRun::start() {
     }
     if (socket_.empty() || ipc_.empty()) return false;
     // Ready once it answers.
-    while (secondsSince(t0) < 20 && swaymsg("-t get_outputs").find("HEADLESS-") == std::string::npos)
+    while (secondsSince(t0) < 20 &&
+           swaymsg("-t get_outputs").find("HEADLESS-") == std::string::npos)
         ProgramRun::pause(0.05);
     if (!options_.pointer) return true;
     int in[2], out[2];
