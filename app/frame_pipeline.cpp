@@ -4,6 +4,7 @@
 #include <GL/glu.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "app/frame_pipeline.h"
 #include "app/program.h"
@@ -55,6 +56,16 @@ bool exitFade() {
     return false;
 }
 } // namespace
+
+void pollGlError() {
+    const GLenum e = glGetError();
+    if (e == GL_NO_ERROR) return;
+    ++glErrorCount;
+    const GLubyte* name = gluErrorString(e);
+    char text[61];
+    std::snprintf(text, sizeof(text), "%s", name ? reinterpret_cast<const char*>(name) : "");
+    errorLabel.setTextString("OpenGL Error: %s", text);
+}
 
 float exitFadeAlpha() {
     return exitStartTime == 0 ? 0 : (frameClock.now - exitStartTime) / 2;

@@ -448,8 +448,16 @@ void handleSpecialKey(int key, int, int) {
     tail(key & 0xFF, false);
 }
 
+void handleSpecialKeyUp(int key, int, int) {
+    keyState.onSpecialKeyUp(key);
+}
+
 void keyTail(int key) {
     tail(key & 0xFF, true);
+}
+
+void handleMouseMove(int x, int y) {
+    mouseState.onMotion(x, y);
 }
 
 void handleMouseButton(int button, int state, int x, int y) {

@@ -99,7 +99,7 @@ void releaseSound() {
 }
 } // namespace
 
-void loadSettings(const Options& o) {
+WindowRequest loadSettings(const Options& o) {
     // A short file must not leave a frozen, invisible swarm (sizes, speeds, colours at zero).
     if (prefs.loadOverDefaults(programName) != 0) {
         logLine("No Prefs found.");
@@ -114,14 +114,17 @@ void loadSettings(const Options& o) {
     }
     setOverrides(o, prefsOverrides);
     prefsOverrides.apply(prefs);
+    mendWindowSize(prefs);
+    return {prefs.fullScreen != 0, prefs.windowWidth, prefs.windowHeight, programName};
 }
 
-int startProgram(const Platform& p, const Options& o, int width, int height) {
+int startProgram(const Platform& p, const Options& o, int width, int height, int window) {
     if (!platformComplete(p)) {
         std::fputs("vellumora: the window backend left a platform entry empty\n", stderr);
         return 1;
     }
     platform = p;
+    windowId = window;
     options = o;
     pacer.setRate(effectiveMaxFps(o));
     screen.width = width;
@@ -133,6 +136,10 @@ int startProgram(const Platform& p, const Options& o, int width, int height) {
     handleReshape(width, height);
     logLine("Ready...\n");
     return 0;
+}
+
+bool pictureSurvivesSwap(void (*swap)()) {
+    return pictureBuffer.probeWindow(swap);
 }
 
 const Options& runOptions() {

@@ -2,28 +2,14 @@
 // start-up, the keys, the scene and overlay passes, the intro and the sequencer.
 #pragma once
 
+#include "app/program.h"
 #include "app/shell_state.h"
 #include "core/prefs.h"
 
-// ---- Entry, window and callbacks (start-up, the frame and the end are in app/program.h)
-void handleIdle();
-void handleMouseMove(int x, int y);
-void handleSpecialKeyUp(int key, int x, int y);
-void pollGlError();
-// Whether the current window has alpha planes and keeps its back buffer through a swap, so
-// that frames can draw straight into it (logged; false wherever that is not certain).
-bool windowKeepsPicture();
-// Whether the window's alpha would show the desktop through it (a 32-bit visual under a
-// compositing manager), or cannot be told.
-bool windowAlphaShowsThrough();
-// Whether a window with alpha planes may be asked for: the desktop has 8 bits a colour (elsewhere
-// it would give a deeper window than the desktop and hide the colour-depth warning) and no
-// compositing manager runs (which could show the window's alpha as see-through). A null display
-// name is the one DISPLAY names.
-bool desktopTakesAlphaWindow(const char* displayName);
-
 // ---- Frame pipeline and capture states
 void runFrame();
+// Shows the first OpenGL error since the last poll on the error line, once a frame.
+void pollGlError();
 void scenePass(float aspect);
 // The black exit fade's alpha this frame: 0 to 1 over 2 s of `now` from exitStartTime.
 float exitFadeAlpha();
@@ -38,10 +24,7 @@ void initVars();
 void setUpOverlayQuad();
 
 // ---- Keys and mouse
-void handleKey(unsigned char key, int x, int y);
-void handleSpecialKey(int key, int x, int y);
 void keyTail(int key);
-void handleMouseButton(int button, int state, int x, int y);
 void openPopup();
 void closePopup();
 void showImageOptionLabel();

@@ -28,15 +28,6 @@ void testReshape(int w, int h) {
     testPlatform.reshapeW = w;
     testPlatform.reshapeH = h;
 }
-int testScreenWidth() {
-    return testPlatform.screenW;
-}
-int testScreenHeight() {
-    return testPlatform.screenH;
-}
-void testPostRedisplay() {
-    ++testPlatform.redisplayCount;
-}
 void testSwap() {
     ++testPlatform.swapCount;
 }
@@ -51,17 +42,16 @@ bool testKeepsPicture() {
 }
 
 constexpr Platform testPlatformTableEntries = {
-    testMillis,     testSetCursor,     testWarp,        testModifiers,    testRedBits,
-    testFullScreen, testReshape,       testScreenWidth, testScreenHeight, testPostRedisplay,
-    testSwap,       testDestroyWindow, testExit,        testKeepsPicture};
+    testMillis,  testSetCursor, testWarp,          testModifiers, testRedBits,     testFullScreen,
+    testReshape, testSwap,      testDestroyWindow, testExit,      testKeepsPicture};
 } // namespace
 
 Platform platform{};
 
 bool platformComplete(const Platform& p) {
     return p.elapsedMillis && p.setCursor && p.warpPointer && p.modifiers && p.redBits &&
-           p.fullScreen && p.reshapeWindow && p.screenWidth && p.screenHeight && p.postRedisplay &&
-           p.swapBuffers && p.destroyWindow && p.exitProcess && p.keepsPicture;
+           p.fullScreen && p.reshapeWindow && p.swapBuffers && p.destroyWindow && p.exitProcess &&
+           p.keepsPicture;
 }
 
 const Platform& testPlatformTable() {

@@ -17,9 +17,6 @@ struct Platform {
     int (*redBits)();
     void (*fullScreen)();
     void (*reshapeWindow)(int w, int h);
-    int (*screenWidth)();
-    int (*screenHeight)();
-    void (*postRedisplay)();
     void (*swapBuffers)();
     void (*destroyWindow)(int windowId);
     // Ends the process; the test platform records the code and returns.
@@ -44,8 +41,6 @@ struct TestPlatformState {
     int redBits = 8;
     int fullScreenCount = 0;
     int reshapeW = 0, reshapeH = 0;
-    int screenW = 1280, screenH = 720;
-    int redisplayCount = 0;
     int swapCount = 0;
     int destroyedWindow = -1;
     int exitCode = -1;

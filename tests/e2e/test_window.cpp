@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "app/shell.h"
+#include "backends/window_probe.h"
 #include "support/program_run.h"
 
 // Xlib last: its macros (None, Bool, Status) would clash with the headers above.

@@ -29,8 +29,6 @@ class StartUp : public GlTest {
         context = nullptr;
         camera = ViewCam{};
         mouseState = MouseState{};
-        testPlatform.screenW = 640;
-        testPlatform.screenH = 480;
         char pattern[] = "/tmp/vellumora_startup_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder_ = pattern;

@@ -81,8 +81,6 @@ inline void wireDialogs() {
 // (they need a GL context).
 inline void startProgram(int width, int height, const Options& options = Options{}) {
     wireWorld();
-    testPlatform.screenW = width;
-    testPlatform.screenH = height;
     resetLogForTest();
     if (startProgram(testPlatformTable(), options, width, height) != 0) std::abort();
 }

@@ -3,13 +3,11 @@
 
 #include <cstdlib>
 
-#include "app/front_ends.h"
 #include "app/options.h"
 #include "app/program.h"
-#include "app/shell.h"
-#include "app/singletons.h"
+#include "backends/front_ends.h"
+#include "backends/window_probe.h"
 #include "core/platform.h"
-#include "text/app_log.h"
 
 namespace {
 
@@ -55,15 +53,6 @@ void idle() {
         glutReshapeWindow(pendingWidth, pendingHeight);
         pendingWidth = pendingHeight = 0;
     }
-    handleIdle();
-}
-int glutScreenWidth() {
-    return glutGet(GLUT_SCREEN_WIDTH);
-}
-int glutScreenHeight() {
-    return glutGet(GLUT_SCREEN_HEIGHT);
-}
-void glutRedisplay() {
     glutPostRedisplay();
 }
 void glutSwap() {
@@ -74,6 +63,9 @@ void glutDestroy(int id) {
 }
 void endProcess(int code) {
     std::exit(code);
+}
+bool glutKeepsPicture() {
+    return xWindowKeepsPicture(glutSwap);
 }
 
 // The saver: after a second's grace the first key, button or pointer motion beyond a few
@@ -104,16 +96,15 @@ void saverMotion(int x, int y) {
         endProgram(EndReason::UserExit);
 }
 
-const Platform glutPlatform = {glutMillis,       glutCursor,        glutWarp,    glutModifiers,
-                               glutRedBits,      glutGoFullScreen,  glutReshape, glutScreenWidth,
-                               glutScreenHeight, glutRedisplay,     glutSwap,    glutDestroy,
-                               endProcess,       windowKeepsPicture};
+const Platform glutPlatform = {glutMillis,  glutCursor,       glutWarp,        glutModifiers,
+                               glutRedBits, glutGoFullScreen, glutReshape,     glutSwap,
+                               glutDestroy, endProcess,       glutKeepsPicture};
 
 } // namespace
 
 int runGlutFront(int argc, char** argv, const Options& options) {
     catchStopSignals();
-    loadSettings(options);
+    const WindowRequest wanted = loadSettings(options);
 
     glutInit(&argc, argv);
     const int screenWidth = glutGet(GLUT_SCREEN_WIDTH);
@@ -124,18 +115,17 @@ int runGlutFront(int argc, char** argv, const Options& options) {
     const unsigned plainMode = GLUT_RGBA | GLUT_DOUBLE;
     glutInitDisplayMode(desktopTakesAlphaWindow(displayName) ? plainMode | GLUT_ALPHA : plainMode);
     if (!glutGet(GLUT_DISPLAY_MODE_POSSIBLE)) glutInitDisplayMode(plainMode);
-    mendWindowSize(prefs);
     // GLUT's -geometry has set the window's size and place already.
-    if (options.geometry.empty() || prefs.fullScreen) {
+    if (options.geometry.empty() || wanted.fullScreen) {
         // Without a window manager full screen keeps the initial position as an offset.
         glutInitWindowPosition(0, 0);
-        if (prefs.fullScreen)
+        if (wanted.fullScreen)
             glutInitWindowSize(screenWidth, screenHeight);
         else
-            glutInitWindowSize(prefs.windowWidth, prefs.windowHeight);
+            glutInitWindowSize(wanted.width, wanted.height);
     }
-    windowId = glutCreateWindow(programName);
-    if (prefs.fullScreen) glutFullScreen();
+    const int window = glutCreateWindow(wanted.title);
+    if (wanted.fullScreen) glutFullScreen();
 
     glutDisplayFunc(handleDisplay);
     glutIdleFunc(idle);
@@ -155,8 +145,8 @@ int runGlutFront(int argc, char** argv, const Options& options) {
         glutSpecialUpFunc(handleSpecialKeyUp);
     }
 
-    if (startProgram(glutPlatform, options, glutGet(GLUT_WINDOW_WIDTH),
-                     glutGet(GLUT_WINDOW_HEIGHT)) != 0)
+    if (startProgram(glutPlatform, options, glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT),
+                     window) != 0)
         return 1;
     saverStart = glutGet(GLUT_ELAPSED_TIME);
     // Frames run until one of them ends the program.

@@ -1,5 +1,5 @@
 // Keys on Wayland as the GLUT window reports them.
-#include "app/wayland_keys.h"
+#include "backends/wayland_keys.h"
 
 #include <xkbcommon/xkbcommon.h>
 

@@ -6,12 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/front_ends.h"
-#include "app/host_window.h"
 #include "app/options.h"
 #include "app/program.h"
-#include "app/shell.h"
-#include "app/singletons.h"
+#include "backends/front_ends.h"
+#include "backends/host_window.h"
+#include "backends/window_probe.h"
 #include "core/platform.h"
 #include "text/app_log.h"
 
@@ -38,18 +37,19 @@ int noModifiers() {
 }
 void noFullScreen() {}
 void noReshape(int, int) {}
-void noRedisplay() {}
 void hostDestroy(int) {
     closeHostWindow();
 }
 void hostExit(int code) {
     std::exit(code);
 }
+bool hostKeepsPicture() {
+    return xWindowKeepsPicture(swapHostWindow);
+}
 
-const Platform hostPlatform = {hostMillis,       noCursor,          noWarp,         noModifiers,
-                               hostRedBits,      noFullScreen,      noReshape,      hostWindowWidth,
-                               hostWindowHeight, noRedisplay,       swapHostWindow, hostDestroy,
-                               hostExit,         windowKeepsPicture};
+const Platform hostPlatform = {hostMillis,  noCursor,     noWarp,          noModifiers,
+                               hostRedBits, noFullScreen, noReshape,       swapHostWindow,
+                               hostDestroy, hostExit,     hostKeepsPicture};
 } // namespace
 
 int runHostedFront(const Options& options) {

@@ -26,12 +26,11 @@
 #include <string>
 #include <vector>
 
-#include "app/front_ends.h"
 #include "app/options.h"
 #include "app/program.h"
-#include "app/shell.h"
-#include "app/singletons.h"
-#include "app/wayland_keys.h"
+#include "backends/front_ends.h"
+#include "backends/wayland_keys.h"
+#include "core/input_state.h"
 #include "core/platform.h"
 #include "pointer-constraints-unstable-v1-client.h"
 #include "relative-pointer-unstable-v1-client.h"
@@ -116,7 +115,8 @@ struct Wayland {
     zwp_locked_pointer_v1* locked = nullptr;
     double virtualX = 0, virtualY = 0;
 
-    // The window's size asked for when the compositor leaves the choice to the client.
+    // The window the settings ask for; its size when the compositor leaves it to the client.
+    WindowRequest request{true, 450, 450, "Vellumora"};
     int wantedWidth = 0, wantedHeight = 0;
     bool started = false;
     long startMillis = 0;
@@ -253,20 +253,6 @@ void wlReshape(int w, int h) {
     wl.wantedHeight = std::max(1, h / scale);
     if (v->fullScreen) xdg_toplevel_unset_fullscreen(v->toplevel);
 }
-Output* firstOutput() {
-    View* v = primary();
-    if (v && v->output) return v->output;
-    return wl.outputs.empty() ? nullptr : wl.outputs.front().get();
-}
-int wlScreenWidth() {
-    const Output* o = firstOutput();
-    return o && o->width > 0 ? o->width : 1280;
-}
-int wlScreenHeight() {
-    const Output* o = firstOutput();
-    return o && o->height > 0 ? o->height : 720;
-}
-void wlRedisplay() {}
 void frameDone(void* data, wl_callback* cb, uint32_t) {
     auto* v = static_cast<View*>(data);
     if (v->frame == cb) v->frame = nullptr;
@@ -392,10 +378,9 @@ bool wlKeepsPicture() {
     return false;
 }
 
-const Platform waylandPlatform = {wlMillis,       wlCursor,      wlWarp,    wlModifiers,
-                                  wlRedBits,      wlFullScreen,  wlReshape, wlScreenWidth,
-                                  wlScreenHeight, wlRedisplay,   wlSwap,    wlDestroy,
-                                  wlExit,         wlKeepsPicture};
+const Platform waylandPlatform = {wlMillis,  wlCursor,     wlWarp,        wlModifiers,
+                                  wlRedBits, wlFullScreen, wlReshape,     wlSwap,
+                                  wlDestroy, wlExit,       wlKeepsPicture};
 
 // ---- Surfaces
 // The view's buffer at its configured size and scale; true when the size changed.
@@ -514,11 +499,11 @@ View* makeView(Output* output) {
         xdg_surface_add_listener(v->xdgSurface, &xdgSurfaceListener, v);
         v->toplevel = xdg_surface_get_toplevel(v->xdgSurface);
         xdg_toplevel_add_listener(v->toplevel, &toplevelListener, v);
-        xdg_toplevel_set_title(v->toplevel, programName);
+        xdg_toplevel_set_title(v->toplevel, wl.request.title);
         xdg_toplevel_set_app_id(v->toplevel, "vellumora");
         if (wl.mode != Mode::Window)
             xdg_toplevel_set_fullscreen(v->toplevel, output ? output->output : nullptr);
-        else if (prefs.fullScreen)
+        else if (wl.request.fullScreen)
             xdg_toplevel_set_fullscreen(v->toplevel, nullptr);
     }
     wl_surface_commit(v->surface);
@@ -984,7 +969,7 @@ int runWaylandFront(const Options& options, bool fallbackToX) {
     }
     if (wl.mode != Mode::Window && !wl.wmBase && !wl.layerShell) return 1;
     wl.xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-    loadSettings(options);
+    wl.request = loadSettings(options);
     if (wl.mode == Mode::Saver && !wl.layerShell)
         logLine("No layer shell: the saver covers each output with a full-screen window");
     if (!startEgl()) {
@@ -992,10 +977,9 @@ int runWaylandFront(const Options& options, bool fallbackToX) {
         return 1;
     }
     makeCursor();
-    mendWindowSize(prefs);
     if (wl.mode == Mode::Window) {
-        wl.wantedWidth = prefs.windowWidth;
-        wl.wantedHeight = prefs.windowHeight;
+        wl.wantedWidth = wl.request.width;
+        wl.wantedHeight = wl.request.height;
         makeView(nullptr);
     } else {
         matchOutputsToViews();
@@ -1011,8 +995,7 @@ int runWaylandFront(const Options& options, bool fallbackToX) {
     }
     // Frames are paced by the compositor's callbacks and the frame cap, never by the swap.
     eglSwapInterval(wl.eglDisplay, 0);
-    windowId = 1;
-    if (startProgram(waylandPlatform, options, p->bufferWidth, p->bufferHeight) != 0) return 1;
+    if (startProgram(waylandPlatform, options, p->bufferWidth, p->bufferHeight, 1) != 0) return 1;
     wl.started = true;
     wl.startMillis = nowMillis();
     return loop();

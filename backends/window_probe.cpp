@@ -1,13 +1,15 @@
 // The X side of choosing the picture's home: whether the desktop can take a window with alpha
 // (8 bits a colour, no compositing manager), and whether a compositing manager would show the
-// window's alpha channel as see-through. Kept apart
-// from the program's headers, whose names Xlib's macros and types would clash with.
+// window's alpha channel as see-through. Apart from the program's wider headers, whose names
+// Xlib's macros and types would clash with.
+#include "backends/window_probe.h"
+
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
 #include <cstdio>
 
-#include "app/shell.h"
+#include "app/program.h"
 
 namespace {
 // A compositing manager owns this selection while it runs.
@@ -39,4 +41,8 @@ bool desktopTakesAlphaWindow(const char* displayName) {
         DefaultDepth(display, screenNumber) >= 24 && !compositing(display, screenNumber);
     XCloseDisplay(display);
     return takes;
+}
+
+bool xWindowKeepsPicture(void (*swap)()) {
+    return !windowAlphaShowsThrough() && pictureSurvivesSwap(swap);
 }

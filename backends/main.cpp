@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/front_ends.h"
 #include "app/options.h"
+#include "backends/front_ends.h"
 #include "core/file_paths.h"
 #include "sound/sound_quiet.h"
 #include "text/app_log.h"

@@ -1,5 +1,5 @@
 // The host's window through Xlib and GLX.
-#include "app/host_window.h"
+#include "backends/host_window.h"
 
 #include <GL/glx.h>
 #include <X11/Xlib.h>
