@@ -94,6 +94,11 @@ bool offeredInSettings(const OptionSpec& o) {
     case OptionField::WindowId:
     case OptionField::Intro:
     case OptionField::Verbose:
+    // Ways of running of their own, not looks for a host's settings.
+    case OptionField::Wayland:
+    case OptionField::X11:
+    case OptionField::Saver:
+    case OptionField::Wallpaper:
     // How many cores a machine can spare is for its own shell to say: a value another machine
     // lacks would stop the screensaver from starting.
     case OptionField::CpuBudget:
