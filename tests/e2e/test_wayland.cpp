@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "core/prefs.h"
 #include "support/screen_measures.h"
 #include "support/sway_run.h"
 
@@ -125,6 +127,39 @@ TEST(Wayland, OwnWindowDrawsTheSwarmAnswersKeysAndOpensThePopupByMouse) {
     // ESC twice: the quick exit.
     run.key({"Escape", "Escape"});
     expectEnded(run, 0, 15);
+}
+
+// The settings saved with "!" (nothing on timeout).
+bool saveAndRead(SwayRun& run, Prefs& out) {
+    const std::string path = run.folder() + "/Vellumora.pref";
+    std::remove(path.c_str());
+    run.typeText("!");
+    const auto t0 = Clock::now();
+    std::vector<uint8_t> bytes;
+    while (bytes.size() != static_cast<size_t>(Prefs::FileSize) && secondsSince(t0) < 10) {
+        ProgramRun::pause(0.1);
+        bytes = readFileBytes(path);
+    }
+    if (bytes.size() != static_cast<size_t>(Prefs::FileSize)) return false;
+    prefsFromBytes(out, bytes.data(), static_cast<int>(bytes.size()));
+    return true;
+}
+
+// A key held down repeats at the compositor's rate after its delay (sway's defaults: 25 a
+// second after 600 ms), as X's autorepeat does under GLUT: Page Up held for 1.6 s raises the
+// main speed (x 1.05263 a press) many times over, not once.
+TEST(Wayland, AHeldKeyRepeatsAsTheCompositorAsks) {
+    SwayRun run;
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.startProgram({"--no-intro", "--window", "--speed", "0.5"}));
+    ASSERT_TRUE(run.waitForLogLine("Ready...", 20)) << run.stdoutText();
+    Prefs before, after;
+    ASSERT_TRUE(saveAndRead(run, before)) << run.log();
+    run.command("wtype -s 300 -P Prior -s 1600 -p Prior");
+    ASSERT_TRUE(saveAndRead(run, after)) << run.log();
+    const double presses = std::log(after.mainSpeed / before.mainSpeed) / std::log(1.05263);
+    EXPECT_GT(presses, 8) << "Page Up did not repeat";
+    EXPECT_LT(presses, 40) << "Page Up repeated faster than asked";
 }
 
 TEST(Wayland, SaverCoversBothOutputsAndEndsOnAKeyOnlyAfterTheGrace) {
