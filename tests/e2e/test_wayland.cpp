@@ -151,7 +151,7 @@ bool saveAndRead(SwayRun& run, Prefs& out) {
 TEST(Wayland, AHeldKeyRepeatsAsTheCompositorAsks) {
     SwayRun run;
     ASSERT_TRUE(run.start());
-    ASSERT_TRUE(run.startProgram({"--no-intro", "--window", "--speed", "0.5"}));
+    ASSERT_TRUE(run.startProgram({"--no-intro", "--window", "--user-mode", "--speed", "0.5"}));
     ASSERT_TRUE(run.waitForLogLine("Ready...", 20)) << run.stdoutText();
     Prefs before, after;
     ASSERT_TRUE(saveAndRead(run, before)) << run.log();
