@@ -26,7 +26,7 @@ stop_sway() {
     [ -n "$sway_pid" ] && kill "$sway_pid" 2>/dev/null && wait "$sway_pid" 2>/dev/null
     sway_pid=
 }
-trap 'stop_sway; rm -rf "$work"' EXIT
+trap 'stop_sway; [ -n "${VELLUMORA_KEEP_BENCH:-}" ] || rm -rf "$work"' EXIT
 . bench/xvfb_measure.sh
 mkdir -p "$work/run" "$work/home"
 cp "$build"/run/* "$work/run/"
@@ -65,9 +65,9 @@ measure_sway() {
     local file="$work/swaps.$$" times="$work/times.$$"
     rm -f "$file" "$times"
     start_sway "$size"
-    (cd "$work/run" && env -u DISPLAY SWAP_COUNTER_FILE="$file" SWAP_COUNTER_INTERVAL_MS=50 \
+    (cd "$work/run" && exec env -u DISPLAY SWAP_COUNTER_FILE="$file" SWAP_COUNTER_INTERVAL_MS=50 \
         SWAP_COUNTER_TIMES="$times" LD_PRELOAD="$counter" HOME="$work/home" \
-        ./vellumora "$@" >/dev/null 2>&1) &
+        ./vellumora "$@" > "$work/program.out" 2>&1) &
     local pid=$!
     sleep "$warmup"
     local c1 t1 w1; c1=$(swaps "$file"); t1=$(cpu_ticks "$pid"); w1=$(date +%s.%N)
@@ -104,13 +104,13 @@ mkdir -p "$work/other"; cp "$work/run"/* "$work/other/"
 for _ in $(seq "$runs"); do
     start_sway 1280x720
     file="$work/swaps.hidden"; rm -f "$file"
-    (cd "$work/run" && env -u DISPLAY SWAP_COUNTER_FILE="$file" SWAP_COUNTER_INTERVAL_MS=50 \
-        LD_PRELOAD="$counter" HOME="$work/home" exec ./vellumora --no-intro --window \
-        >/dev/null 2>&1) &
+    (cd "$work/run" && exec env -u DISPLAY SWAP_COUNTER_FILE="$file" SWAP_COUNTER_INTERVAL_MS=50 \
+        LD_PRELOAD="$counter" HOME="$work/home" ./vellumora --no-intro --window \
+        > "$work/program.out" 2>&1) &
     pid=$!
     sleep 3
     first_ms+=("$(awk '{print $2}' "$file")")
-    (cd "$work/other" && env -u DISPLAY HOME="$work/home" exec ./vellumora --no-intro \
+    (cd "$work/other" && exec env -u DISPLAY HOME="$work/home" ./vellumora --no-intro \
         --fullscreen --max-fps 30 >/dev/null 2>&1) &
     other=$!
     sleep 3
