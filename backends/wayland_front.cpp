@@ -53,6 +53,7 @@ struct Output {
     wl_output* output = nullptr;
     uint32_t name = 0;
     int width = 0, height = 0; // the current mode, in pixels
+    int refresh = 0;           // its refresh rate in mHz (0: not told)
     int scale = 1;
     bool done = false;
 };
@@ -124,6 +125,9 @@ struct Wayland {
     double anchorX = 0, anchorY = 0;
     bool endAsked = false;
     bool gone = false;
+
+    int frameCap = 0;             // frames a second, 0 for none
+    wl_output* shownOn = nullptr; // the output the own window entered last
 
     unsigned mirrorFramebuffer = 0, mirrorTexture = 0;
     int mirrorWidth = 0, mirrorHeight = 0;
@@ -453,6 +457,7 @@ const zwlr_layer_surface_v1_listener layerListener = {layerConfigure, layerClose
 void surfaceEnter(void* data, wl_surface*, wl_output* output) {
     auto* v = static_cast<View*>(data);
     if (v->output) return;
+    wl.shownOn = output;
     for (auto& o : wl.outputs)
         if (o->output == output && o->scale != v->scale) {
             v->scale = std::max(1, o->scale);
@@ -546,11 +551,12 @@ void matchOutputsToViews() {
 // ---- Outputs
 void outputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*,
                     const char*, int32_t) {}
-void outputMode(void* data, wl_output*, uint32_t flags, int32_t w, int32_t h, int32_t) {
+void outputMode(void* data, wl_output*, uint32_t flags, int32_t w, int32_t h, int32_t refresh) {
     auto* o = static_cast<Output*>(data);
     if (flags & WL_OUTPUT_MODE_CURRENT) {
         o->width = w;
         o->height = h;
+        o->refresh = refresh;
     }
 }
 void outputDone(void* data, wl_output*) {
@@ -902,6 +908,18 @@ bool awaitViews(double seconds) {
     return viewReady(primary());
 }
 
+// Whether the compositor's frame callbacks alone keep the frame cap: they come at most once a
+// refresh of the output, and a cap at or above that rate would only add a second wait whose
+// phase drifts against theirs, costing a frame now and then.
+bool callbacksKeepTheCap() {
+    const View* p = primary();
+    const Output* shown = p ? p->output : nullptr;
+    for (const auto& o : wl.outputs)
+        if (!shown && o->output == wl.shownOn) shown = o.get();
+    if (!shown || shown->refresh <= 0) return false;
+    return wl.frameCap == 0 || wl.frameCap * 1000 >= shown->refresh - shown->refresh / 100;
+}
+
 void connectionLost() {
     std::fputs("vellumora: lost the connection to the Wayland compositor\n", stderr);
     wl.gone = true;
@@ -937,7 +955,7 @@ int loop() {
         if (!pumpEvents(0)) connectionLost();
         repeatKeys();
         if (stopRequested() || wl.endAsked) continue;
-        paceFrame();
+        if (!callbacksKeepTheCap()) paceFrame();
         if (!viewReady(primary())) continue;
         handleDisplay();
     }
@@ -996,6 +1014,7 @@ int runWaylandFront(const Options& options, bool fallbackToX) {
     // Frames are paced by the compositor's callbacks and the frame cap, never by the swap.
     eglSwapInterval(wl.eglDisplay, 0);
     if (startProgram(waylandPlatform, options, p->bufferWidth, p->bufferHeight, 1) != 0) return 1;
+    wl.frameCap = effectiveMaxFps(options);
     wl.started = true;
     wl.startMillis = nowMillis();
     return loop();

@@ -197,10 +197,14 @@ TEST(Wayland, SaverEndsOnPointerMotionBeyondAFewPixels) {
     expectEnded(run, 0, 5);
 }
 
-TEST(Wayland, SaverFollowsOutputsThatGoAndCome) {
+// The saver and the wallpaper alike: an output's surface goes with it, the others go on, and
+// a new output is covered within a second.
+class WaylandOutputs : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(WaylandOutputs, FollowsOutputsThatGoAndCome) {
     SwayRun run(SwayOptions{2});
     ASSERT_TRUE(run.start());
-    ASSERT_TRUE(run.startProgram({"--saver", "--no-intro"}));
+    ASSERT_TRUE(run.startProgram({GetParam(), "--no-intro"}));
     ASSERT_TRUE(run.waitForLogLine("Ready...", 20)) << run.stdoutText();
     ASSERT_TRUE(swarmShown(waitForSwarm(run, "HEADLESS-1", 20)));
     // The first output goes: the saver goes on on the other.
@@ -226,6 +230,9 @@ TEST(Wayland, SaverFollowsOutputsThatGoAndCome) {
     expectEnded(run, 0, 2);
 }
 
+INSTANTIATE_TEST_SUITE_P(Wayland, WaylandOutputs, ::testing::Values("--saver", "--wallpaper"),
+                         [](const auto& info) { return std::string(info.param + 2); });
+
 TEST(Wayland, WallpaperDrawsUnderANormalWindow) {
     SwayRun run;
     ASSERT_TRUE(run.start());
@@ -238,15 +245,7 @@ TEST(Wayland, WallpaperDrawsUnderANormalWindow) {
     const std::string window = "cd '" + run.folder() + "' && cp -r *.bmp *.wav *.xm vellumora '" +
                                other + "' 2>/dev/null; cd '" + other +
                                "' && exec ./vellumora --window >/dev/null 2>&1";
-    const int pid = fork();
-    if (pid == 0) {
-        setpgid(0, 0);
-        for (const std::string& e : run.clientEnv())
-            putenv(strdup(e.c_str()));
-        unsetenv("DISPLAY");
-        execl("/bin/sh", "sh", "-c", window.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    const int pid = run.startClient(window);
     bool introOnTop = false;
     const auto t0 = Clock::now();
     while (!introOnTop && secondsSince(t0) < 15) {
@@ -316,15 +315,7 @@ TEST(Wayland, ReadmeSwayidleLineStartsTheSaverAfterIdleAndAKeyEndsIt) {
     const std::string script = run.folder() + "/idle.sh";
     std::ofstream(script) << "cd '" << run.folder() << "' && PATH='" << run.folder()
                           << "':$PATH exec " << command << "\n";
-    const int pid = fork();
-    if (pid == 0) {
-        setpgid(0, 0);
-        for (const std::string& e : run.clientEnv())
-            putenv(strdup(e.c_str()));
-        unsetenv("DISPLAY");
-        execl("/bin/sh", "sh", script.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    const int pid = run.startClient("sh '" + script + "'");
     // Idle for a second: the saver starts and covers the output.
     const Picture covered = waitForSwarm(run, "HEADLESS-1", 30);
     EXPECT_TRUE(swarmShown(covered)) << run.log();

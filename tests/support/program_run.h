@@ -147,6 +147,15 @@ class ProgramRun {
 };
 
 std::vector<uint8_t> readFileBytes(const std::string& path);
+// The whole text of a file ("" when it cannot be read), and a text's lines.
+std::string fileText(const std::string& path);
+std::vector<std::string> textLines(const std::string& text);
+// Waits until the file holds the line (exactly, as a whole line).
+bool waitForFileLine(const std::string& path, const std::string& line, double seconds);
+// A process's CPU time so far (user and system, all threads), in seconds; -1 when it is gone.
+double processCpuSeconds(int pid);
+// A binary PPM (P6, comment lines allowed in its header); empty for anything else.
+Picture pictureFromPpm(const std::string& data);
 
 class Prefs;
 // Options that start the program with a settings file holding this record.

@@ -236,20 +236,8 @@ std::vector<std::string> SwayRun::outputs() const {
 }
 
 Picture SwayRun::screenshot(const std::string& output) const {
-    Picture pic;
-    const std::string data =
-        command("grim -t ppm " + (output.empty() ? std::string() : "-o " + quoted(output)) + " -");
-    std::istringstream is(data);
-    std::string magic;
-    int w = 0, h = 0, maxv = 0;
-    is >> magic >> w >> h >> maxv;
-    if (magic != "P6" || w <= 0 || h <= 0) return pic;
-    is.get();
-    pic.width = w;
-    pic.height = h;
-    pic.rgb.resize(static_cast<size_t>(w) * h * 3);
-    is.read(reinterpret_cast<char*>(pic.rgb.data()), static_cast<std::streamsize>(pic.rgb.size()));
-    return pic;
+    return pictureFromPpm(
+        command("grim -t ppm " + (output.empty() ? std::string() : "-o " + quoted(output)) + " -"));
 }
 
 void SwayRun::signal(int sig) {
@@ -277,48 +265,37 @@ int SwayRun::waitExit(double seconds) {
 }
 
 double SwayRun::cpuSeconds() const {
-    std::ifstream f("/proc/" + std::to_string(programPid_) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    const size_t close = stat.rfind(')');
-    if (close == std::string::npos) return -1;
-    std::istringstream is(stat.substr(close + 2));
-    std::string field;
-    double ticks = 0;
-    for (int i = 3; i <= 15 && is >> field; ++i)
-        if (i == 14 || i == 15) ticks += std::atof(field.c_str());
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return processCpuSeconds(programPid_);
 }
 
 std::string SwayRun::log() const {
-    std::ifstream f(folder_ + "/app.log");
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
+    return fileText(folder_ + "/app.log");
 }
 
 std::vector<std::string> SwayRun::logLines() const {
-    std::vector<std::string> lines;
-    std::istringstream is(log());
-    for (std::string line; std::getline(is, line);)
-        lines.push_back(line);
-    return lines;
+    return textLines(log());
 }
 
 bool SwayRun::waitForLogLine(const std::string& line, double seconds) {
-    const auto t0 = Clock::now();
-    while (secondsSince(t0) < seconds) {
-        for (const auto& l : logLines())
-            if (l == line) return true;
-        ProgramRun::pause(0.05);
-    }
-    return false;
+    return waitForFileLine(folder_ + "/app.log", line, seconds);
 }
 
 std::string SwayRun::stdoutText() const {
-    std::ifstream f(folder_ + "/stdout");
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
+    return fileText(folder_ + "/stdout");
+}
+
+int SwayRun::startClient(const std::string& shellCommand) const {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0);
+        if (chdir(folder_.c_str()) != 0) _exit(126);
+        unsetenv("DISPLAY");
+        for (const std::string& e : clientEnv())
+            putenv(strdup(e.c_str()));
+        execl("/bin/sh", "sh", "-c", shellCommand.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
 }
 
 void SwayRun::stop() {

@@ -59,6 +59,9 @@ class SwayRun {
     bool waitForLogLine(const std::string& line, double seconds);
     std::string stdoutText() const;
     std::string folder() const { return folder_; }
+    // Another client: a shell command run in the run folder with the compositor's environment,
+    // in a process group of its own. Its process id (or -1); the caller ends it and waits.
+    int startClient(const std::string& shellCommand) const;
     // The environment entries a client of this compositor needs.
     std::vector<std::string> clientEnv() const;
     void stop();
