@@ -8,6 +8,7 @@
 #include "app/show_commands.h"
 #include "app/singletons.h"
 #include "core/prefs_overrides.h"
+#include "core/setting_limits.h"
 #include "dialogs/dialog_item.h"
 #include "dialogs/dialog_manager.h"
 #include "effects/blend_modes.h"
@@ -162,28 +163,21 @@ void replayIntroAction(DialogManager&, float) {
 }
 
 void savePrefs(DialogManager&, float) {
-    statusLabel.setText(prefsOverrides.toSave(prefs).save(programName) != 0 ? "Could NOT Save Prefs"
-                                                                            : "Saved Prefs");
+    savePrefsCommand();
 }
 
 // The camera holds still until the popup closes and restores the mode it saved.
 void loadPrefs(DialogManager&, float) {
-    if (prefs.load(programName) != 0) {
-        statusLabel.setText("Could NOT Load Prefs");
-    } else {
-        statusLabel.setText("Loaded Prefs");
-        prefsOverrides.clear();
-        prefs.cameraMode = 2;
-        screen.clearCount = 1.0f;
-    }
-    prefs.paused = 0;
+    if (!loadPrefsCommand()) return;
+    prefs.cameraMode = 2;
+    screen.clearCount = 1.0f;
 }
 
 const char* const polygonModeNames[] = {"Polygons", "Lines", "Points"};
 
 void polygonModeAction(DialogManager&, float v) {
     prefs.polygonMode = truncatedInt(v);
-    if (prefs.polygonMode >= 0 && prefs.polygonMode <= 2)
+    if (prefs.polygonMode >= limits::polygonMode.lo && prefs.polygonMode <= limits::polygonMode.hi)
         statusLabel.setText(polygonModeNames[prefs.polygonMode]);
 }
 

@@ -5,6 +5,7 @@
 #include "app/dialog_definitions.h"
 #include "app/shell.h"
 #include "app/singletons.h"
+#include "core/setting_limits.h"
 #include "dialogs/dialog_item.h"
 #include "dialogs/dialog_manager.h"
 #include "text/app_log.h"
@@ -48,6 +49,15 @@ float f(int v) {
     return static_cast<float>(v);
 }
 
+// A shared slider range's ends as a row takes them.
+constexpr float lo(Range r) {
+    return static_cast<float>(r.lo);
+}
+constexpr float hi(Range r) {
+    return static_cast<float>(r.hi);
+}
+using namespace limits;
+
 // Kinds, shortened for the tables.
 constexpr int S = SliderKind, W = SwitchKind, B = ButtonKind;
 // Slider flags.
@@ -55,10 +65,10 @@ constexpr int Int = 1, Float = 0, Linear = 1, Quad = 0;
 
 // clang-format off
 const ItemRow vellumoraRows[] = {
-    {S, "PageUp/Dn: Main Speed", 54, [] { return prefs.mainSpeed; }, 0.1f, 4, Float, Quad, 0, 30, -50},
+    {S, "PageUp/Dn: Main Speed", 54, [] { return prefs.mainSpeed; }, lo(mainSpeed), hi(mainSpeed), Float, Quad, 0, 30, -50},
     {S, "[] Size: Images", 53, [] { return prefs.objectSize; }, 0.1f, 6, Float, Quad, 0, 30, -72},
-    {S, "<> Tesselation: # Images", 50, [] { return f(prefs.imageCount); }, 1, 30.9f, Int, Linear, 0, 30, -94},
-    {S, "Images: Textures", 40, [] { return f(prefs.imageOption); }, 0, 10.9f, Int, Linear, 0, 30, -116},
+    {S, "<> Tesselation: # Images", 50, [] { return f(prefs.imageCount); }, lo(imageCountSlider), hi(imageCountSlider), Int, Linear, 0, 30, -94},
+    {S, "Images: Textures", 40, [] { return f(prefs.imageOption); }, lo(imageOptionSlider), hi(imageOptionSlider), Int, Linear, 0, 30, -116},
     {S, "F1/F2 Texture X Magnification", 26, [] { return prefs.texMagX; }, 0, 20, Float, Quad, 0, 30, -138},
     {S, "F3/F4 Texture Y Magnification", 27, [] { return prefs.texMagY; }, 0, 20, Float, Quad, 0, 30, -160},
     {S, "Red", 20, [] { return prefs.colorRed; }, 0, 1, Float, Linear, 0, 30, -197},
@@ -67,8 +77,8 @@ const ItemRow vellumoraRows[] = {
     {S, "Color Scale", 24, [] { return prefs.colorScale; }, 0.01f, 2, Float, Linear, 0, 30, -268},
     {S, "Color Offset", 25, [] { return prefs.colorOffset; }, 0.01f, 2, Float, Linear, 0, 30, -290},
     {S, "Alpha", 23, [] { return prefs.colorAlpha; }, 0, 1, Float, Linear, 0, 30, -327},
-    {S, "BlendFunc0", 31, [] { return f(prefs.blendFunc0); }, 0, 8.5f, Int, Linear, 0, 30, -354},
-    {S, "BlendFunc1", 32, [] { return f(prefs.blendFunc1); }, 0, 7.5f, Int, Linear, 0, 30, -376},
+    {S, "BlendFunc0", 31, [] { return f(prefs.blendFunc0); }, lo(blendSourceSlider), hi(blendSourceSlider), Int, Linear, 0, 30, -354},
+    {S, "BlendFunc1", 32, [] { return f(prefs.blendFunc1); }, lo(blendDestinationSlider), hi(blendDestinationSlider), Int, Linear, 0, 30, -376},
     {S, "F11/F12 Fade Effect", 55, [] { return prefs.fade; }, 0.01f, 1, Float, Quad, 0, 30, -413},
 };
 
@@ -93,13 +103,13 @@ const ItemRow saveRows[] = {{B, "! Save Prefs", 1, nullptr, 0, 0, 0, 0, 0, 30, -
 const ItemRow loadRows[] = {{B, "@ Load Prefs", 1, nullptr, 0, 0, 0, 0, 0, 30, -60}};
 
 const ItemRow generalRows[] = {
-    {S, ",. Magnification/FOV", 51, [] { return prefs.fov; }, 5, 178, Int, Linear, 0, 30, -50},
+    {S, ",. Magnification/FOV", 51, [] { return prefs.fov; }, lo(fovSlider), hi(fovSlider), Int, Linear, 0, 30, -50},
     {S, "   CameraX", 5211, [] { return camera.cameraX; }, -2, 2, Float, Linear, 1, 30, -74},
     {S, "   CameraY", 521, [] { return camera.cameraY; }, -2, 2, Float, Linear, 1, 30, -98},
     {S, "{} CameraZ", 52, [] { return prefs.cameraZ; }, -2, 2, Float, Linear, 1, 30, -122},
     {S, "F11/F12 Fade Effect", 55, [] { return prefs.fade; }, 0.01f, 1, Float, Quad, 0, 30, -161},
-    {S, "Letterbox", 59, [] { return f(prefs.letterbox); }, 0, 6.8f, Int, Linear, 0, 30, -185},
-    {S, "W PolygonMode", 58, [] { return f(prefs.polygonMode); }, 0, 2.9f, Int, Linear, 0, 30, -209},
+    {S, "Letterbox", 59, [] { return f(prefs.letterbox); }, lo(letterboxSlider), hi(letterboxSlider), Int, Linear, 0, 30, -185},
+    {S, "W PolygonMode", 58, [] { return f(prefs.polygonMode); }, lo(polygonModeSlider), hi(polygonModeSlider), Int, Linear, 0, 30, -209},
     {W, "Screen Clear", 96, [] { return f(prefs.screenClear); }, 0, 0, 0, 0, 0, 70, -248},
     {W, "Pause", 97, [] { return f(prefs.paused); }, 0, 0, 0, 0, 0, 70, -283},
     {B, "Reset/Randomize", 98, nullptr, 0, 0, 0, 0, 0, 70, -318},
@@ -120,7 +130,7 @@ const ItemRow lightmapRows[] = {
     {S, "Lightmap Refresh Interval", 74, [] { return prefs.lightmapRefresh; }, 0, 1, Float, Quad, 0, 30, -110},
     {S, "Texture X Magnification", 30, [] { return prefs.lightmapMagX; }, 0, 20, Float, Quad, 0, 30, -155},
     {S, "Texture Y Magnification", 31, [] { return prefs.lightmapMagY; }, 0, 20, Float, Quad, 0, 30, -185},
-    {S, "Lightmaps: None/Vignette/Noise/Grating Combinations", 61, [] { return std::fabs(f(prefs.lightmapFlags)); }, 0, 63.9f, Int, Linear, 0, 30, -235},
+    {S, "Lightmaps: None/Vignette/Noise/Grating Combinations", 61, [] { return std::fabs(f(prefs.lightmapFlags)); }, lo(lightmapCombinationSlider), hi(lightmapCombinationSlider), Int, Linear, 0, 30, -235},
     {W, "Film Noise", 21, [] { return f(lightmapCombinationBits(prefs) & 1u); }, 0, 0, 0, 0, 0, 70, -285},
     {W, "TV Line Noise", 22, [] { return f(lightmapCombinationBits(prefs) & 2u); }, 0, 0, 0, 0, 0, 70, -320},
     {W, "Z Pixel Noise", 23, [] { return f(lightmapCombinationBits(prefs) & 4u); }, 0, 0, 0, 0, 0, 70, -355},
@@ -181,7 +191,7 @@ void buildDialog(DialogManager& m, int id, int fresh) {
         logLine("Dialog Init...");
         dialogInitLogged = 1;
     }
-    TextLabel* label = DialogItem::dialogLabel;
+    TextLabel* label = m.look.label;
     if (label) label->tiltOn = label->alphaTestOn = 0;
     const int y0 = dialogStartY(screen.height);
     m.layoutX = FirstItemX;
@@ -194,7 +204,7 @@ void buildDialog(DialogManager& m, int id, int fresh) {
     const DialogDefinition* def = findDefinition(id);
     if (!def) return;
 
-    DialogItem::itemTextSize = def->textSize;
+    m.look.textSize = def->textSize;
     m.lineAdvance = def->otherAdvance;
     m.itemWidth = m.itemHeight = BoxSize;
     if (def->menuLook && label) label->tiltOn = label->alphaTestOn = 1;

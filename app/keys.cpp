@@ -9,7 +9,7 @@
 #include "app/show_commands.h"
 #include "app/singletons.h"
 #include "core/platform.h"
-#include "core/prefs_overrides.h"
+#include "core/setting_limits.h"
 #include "effects/blend_modes.h"
 
 namespace {
@@ -112,23 +112,33 @@ struct CycleRow {
     void (*then)();
 };
 
+using limits::blendDestination;
+using limits::blendSource;
+using limits::diagnosticLine;
+using limits::imageOption;
+using limits::mapMode;
+using limits::polygonMode;
+
 const CycleRow firstCycles[] = {
-    {'i', &Prefs::imageOption, 1, 10, nullptr, nullptr, showImage},
-    {'I', &Prefs::imageOption, 1, 10, nullptr, nullptr, showImage},
-    {'w', &Prefs::polygonMode, 1, 2, nullptr, nullptr, showPolygonMode},
-    {'W', &Prefs::polygonMode, 1, 2, nullptr, nullptr, showPolygonMode},
+    {'i', &Prefs::imageOption, 1, imageOption.hi, nullptr, nullptr, showImage},
+    {'I', &Prefs::imageOption, 1, imageOption.hi, nullptr, nullptr, showImage},
+    {'w', &Prefs::polygonMode, 1, polygonMode.hi, nullptr, nullptr, showPolygonMode},
+    {'W', &Prefs::polygonMode, 1, polygonMode.hi, nullptr, nullptr, showPolygonMode},
 };
 
 const CycleRow tailCycles[] = {
-    {'b', &Prefs::blendFunc0, 1, 8, nullptr, nullptr, showSource},
-    {'B', &Prefs::blendFunc1, 1, 7, nullptr, nullptr, showDestination},
-    {'m', &Prefs::mapMode, 1, 3, mapNames, nullptr, nullptr},
-    {'M', &Prefs::mapMode, 1, 3, mapNames, nullptr, nullptr},
-    {'n', &Prefs::diagnosticLine, 1, 14, nullptr, "n: %d", nullptr},
-    {'N', &Prefs::diagnosticLine, -1, 14, nullptr, "n: %d", nullptr},
+    {'b', &Prefs::blendFunc0, 1, blendSource.hi, nullptr, nullptr, showSource},
+    {'B', &Prefs::blendFunc1, 1, blendDestination.hi, nullptr, nullptr, showDestination},
+    {'m', &Prefs::mapMode, 1, mapMode.hi, mapNames, nullptr, nullptr},
+    {'M', &Prefs::mapMode, 1, mapMode.hi, mapNames, nullptr, nullptr},
+    {'n', &Prefs::diagnosticLine, 1, diagnosticLine.hi, nullptr, "n: %d", nullptr},
+    {'N', &Prefs::diagnosticLine, -1, diagnosticLine.hi, nullptr, "n: %d", nullptr},
 };
 
 const char* const polygonNames[] = {"Polygons", "Lines", "Points"};
+static_assert(sizeof(polygonNames) / sizeof(polygonNames[0]) == polygonMode.hi + 1,
+              "a name for every polygon mode");
+static_assert(sizeof(mapNames) / sizeof(mapNames[0]) == mapMode.hi + 1, "a name for every map");
 
 void showPolygonMode() {
     applyPolygonMode(prefs);
@@ -147,6 +157,10 @@ const char* const imageOptionNames[] = {
     "Option 4: Sun",   "Option 5: Soft",    "Option 6: Smoke", "Option 7: Lava",
     "Option 8: Water", "Option 9: Nuclear", "Option 10:Bump",
 };
+static_assert(sizeof(imageOptionNames) / sizeof(imageOptionNames[0]) == imageOption.hi + 1,
+              "a name for every image option");
+static_assert(sizeof(cameraNames) / sizeof(cameraNames[0]) == limits::cameraMode.hi + 1,
+              "a name for every camera mode");
 
 // Lightmap bits and their words, in the order the label lists them.
 struct LightmapWord {
@@ -194,12 +208,14 @@ void applyCycle(const CycleRow& row) {
     if (row.then) row.then();
 }
 
-// "l": bounce through the letterbox sizes 0..6..0; a size set elsewhere restarts the bounce.
+// "l": bounce through the letterbox sizes up to the largest and back down (the phase is
+// negative on the way down); a size set elsewhere restarts the bounce.
 void letterboxBounce() {
     const int size = prefs.letterbox;
     const int phase = letterboxPhase < 0 ? -letterboxPhase : letterboxPhase;
     if (phase != size) letterboxPhase = clampedLetterbox(prefs);
-    letterboxPhase = letterboxPhase == 6 ? -5 : letterboxPhase + 1;
+    const int largest = limits::letterbox.hi;
+    letterboxPhase = letterboxPhase == largest ? -(largest - 1) : letterboxPhase + 1;
     prefs.letterbox = letterboxPhase < 0 ? -letterboxPhase : letterboxPhase;
     statusLabel.setTextInt("Letterbox: %d", prefs.letterbox);
 }
@@ -229,7 +245,7 @@ void fullScreenKey() {
 }
 
 void cameraKey() {
-    prefs.cameraMode = (prefs.cameraMode + 1) % 4;
+    prefs.cameraMode = (prefs.cameraMode + 1) % (limits::cameraMode.hi + 1);
     // The camera's next update consumes the pending mouse offset.
     if (prefs.cameraMode != 0) mouseState.moved = 1;
     mouseState.updateCursor(dialogsOpen);
@@ -238,102 +254,108 @@ void cameraKey() {
 
 void loadKey() {
     const uint32_t cameraMode = prefs.cameraMode;
-    loadFailed = prefs.load(programName) != 0;
-    if (loadFailed) {
-        statusLabel.setText("Could NOT Load Prefs");
-        return;
-    }
-    statusLabel.setText("Loaded Prefs");
-    // The loaded record replaces the command line's look.
-    prefsOverrides.clear();
-    prefs.paused = 0;
+    loadFailed = !loadPrefsCommand();
+    if (loadFailed) return;
     prefs.cameraMode = cameraMode;
     mouseState.updateCursor(dialogsOpen);
 }
+
+void optionKey() {
+    prefs.option = prefs.option >= 0 ? 0 : prefs.option + 1;
+    showOptionLabel();
+}
+
+void resetKey() {
+    resetShow();
+    // The reset closed the popup for input; let it fade out rather than stay drawn.
+    dialogManager.openTarget = 0;
+    screen.clearCount = 1;
+    statusLabel.setText("Reset w/o Prefs");
+}
+
+void popupKey() {
+    if (!introDone) return;
+    if (dialogsOpen)
+        closePopup();
+    else
+        openPopup();
+}
+
+void helpKey() {
+    helpShown = helpShown ? 0 : 1;
+    if (!helpShown) screen.clearCount = 1;
+}
+
+// A setting stepped by a fixed amount that stops at an end: the step's sign says which.
+template <typename T> struct StepRow {
+    int key;
+    T Prefs::*member;
+    int step;
+    int end;
+    const char* format;
+};
+
+const StepRow<float> fovSteps[] = {
+    {',', &Prefs::fov, limits::fovKeyStep, limits::fovKeys.hi, "FOV: %3.0f Degrees"},
+    {'.', &Prefs::fov, -limits::fovKeyStep, limits::fovKeys.lo, "FOV: %3.0f Degrees"},
+};
+
+const StepRow<int32_t> imageCountSteps[] = {
+    {'<', &Prefs::imageCount, -limits::imageCountKeyStep, limits::imageCount.lo, "Tesselation: %d"},
+    {'>', &Prefs::imageCount, limits::imageCountKeyStep, limits::imageCount.hi, "Tesselation: %d"},
+};
+
+void showValue(const char* format, float v) {
+    statusLabel.setTextFloat(format, v);
+}
+void showValue(const char* format, int32_t v) {
+    statusLabel.setTextInt(format, v);
+}
+
+template <typename T> void applyStep(const StepRow<T>& row) {
+    T& v = prefs.*row.member;
+    if (row.step > 0)
+        v = v < row.end ? v + row.step : row.end;
+    else
+        v = v > row.end ? v + row.step : row.end;
+    showValue(row.format, v);
+}
+
+// "{" and "}": the camera's distance in hundredths of the scene's size, without an end.
+struct CameraZRow {
+    int key;
+    float direction;
+};
+const CameraZRow cameraZSteps[] = {{'{', -1}, {'}', 1}};
+
+void applyCameraZ(const CameraZRow& row) {
+    prefs.cameraZ = prefs.cameraZ + row.direction * (0.01f * worldSize);
+    statusLabel.setTextFloat("CameraZ: %4.2f", prefs.cameraZ);
+}
+
+// The character keys that run a command of their own.
+struct CommandRow {
+    int key;
+    void (*command)();
+};
+
+const CommandRow characterCommands[] = {
+    {KeyEscape, exitKey},    {'q', exitKey},         {'Q', exitKey},           {'f', fullScreenKey},
+    {'F', fullScreenKey},    {'l', letterboxBounce}, {'o', optionKey},         {'O', optionKey},
+    {'r', resetKey},         {'R', resetKey},        {'v', cameraKey},         {'V', cameraKey},
+    {'!', savePrefsCommand}, {'@', loadKey},         {KeyBackquote, popupKey}, {'/', helpKey},
+    {'?', helpKey},
+};
 
 // The first table: what a character key does on its own.
 void characterKey(int key) {
     if (const ScaleRow* row = findRow(characterScales, key)) return applyScale(*row);
     if (const ToggleRow* row = findRow(toggleRows, key)) return applyToggle(*row);
     if (const CycleRow* row = findRow(firstCycles, key)) return applyCycle(*row);
-    switch (key) {
-    case KeyEscape:
-    case 'q':
-    case 'Q':
-        exitKey();
-        break;
-    case '{':
-        prefs.cameraZ = prefs.cameraZ - 0.01f * worldSize;
-        statusLabel.setTextFloat("CameraZ: %4.2f", prefs.cameraZ);
-        break;
-    case '}':
-        prefs.cameraZ = prefs.cameraZ + 0.01f * worldSize;
-        statusLabel.setTextFloat("CameraZ: %4.2f", prefs.cameraZ);
-        break;
-    case ',':
-        prefs.fov = prefs.fov < 179 ? prefs.fov + 1 : 179;
-        statusLabel.setTextFloat("FOV: %3.0f Degrees", prefs.fov);
-        break;
-    case '.':
-        prefs.fov = prefs.fov > 1 ? prefs.fov - 1 : 1;
-        statusLabel.setTextFloat("FOV: %3.0f Degrees", prefs.fov);
-        break;
-    case '<':
-        prefs.imageCount = prefs.imageCount > 1 ? prefs.imageCount - 1 : 1;
-        statusLabel.setTextInt("Tesselation: %d", prefs.imageCount);
-        break;
-    case '>':
-        prefs.imageCount = prefs.imageCount < 30 ? prefs.imageCount + 1 : 30;
-        statusLabel.setTextInt("Tesselation: %d", prefs.imageCount);
-        break;
-    case 'f':
-    case 'F':
-        fullScreenKey();
-        break;
-    case 'l':
-        letterboxBounce();
-        break;
-    case 'o':
-    case 'O':
-        prefs.option = prefs.option >= 0 ? 0 : prefs.option + 1;
-        showOptionLabel();
-        break;
-    case 'r':
-    case 'R':
-        resetShow();
-        // The reset closed the popup for input; let it fade out rather than stay drawn.
-        dialogManager.openTarget = 0;
-        screen.clearCount = 1;
-        statusLabel.setText("Reset w/o Prefs");
-        break;
-    case 'v':
-    case 'V':
-        cameraKey();
-        break;
-    case '!':
-        // The command line's overrides are for this run only: the file keeps the user's look.
-        statusLabel.setText(prefsOverrides.toSave(prefs).save(programName) == 0
-                                ? "Saved Prefs"
-                                : "Could NOT Save Prefs");
-        break;
-    case '@':
-        loadKey();
-        break;
-    case KeyBackquote:
-        if (!introDone) break;
-        if (dialogsOpen)
-            closePopup();
-        else
-            openPopup();
-        break;
-    case '/':
-    case '?':
-        helpShown = helpShown ? 0 : 1;
-        if (!helpShown) screen.clearCount = 1;
-        break;
-    default:
-        break;
-    }
+    if (const StepRow<float>* row = findRow(fovSteps, key)) return applyStep(*row);
+    if (const StepRow<int32_t>* row = findRow(imageCountSteps, key)) return applyStep(*row);
+    if (const CameraZRow* row = findRow(cameraZSteps, key)) return applyCameraZ(*row);
+    if (const CommandRow* row = findRow(characterCommands, key)) row->command();
 }
 
 // The second table: entries that run after the first, for character keys only.
@@ -358,7 +380,6 @@ void tailKey(int key) {
         // A failed load keeps its message; the rest of the follow-up runs either way.
         if (!loadFailed) showOptionLabel();
         screen.clearCount = 1;
-        prefs.paused = 0;
         camera.fov = prefs.fov;
         break;
     case 'L':
@@ -367,7 +388,8 @@ void tailKey(int key) {
             prefs.lightmapFlags =
                 static_cast<int32_t>(0u - static_cast<uint32_t>(prefs.lightmapFlags));
         } else if (prefs.lightmapFlags >= 0) {
-            prefs.lightmapFlags = (prefs.lightmapFlags % 64 + 1) % 64;
+            const int combinations = limits::lightmapCombination.hi + 1;
+            prefs.lightmapFlags = (prefs.lightmapFlags % combinations + 1) % combinations;
         }
         statusLabel.setText(prefs.lightmapFlags > 0 ? "Lightmap On" : "Lightmap Off");
         break;
@@ -494,7 +516,7 @@ void closePopup() {
 
 void showImageOptionLabel() {
     const int v = prefs.imageOption;
-    if (v >= 0 && v <= 10) statusLabel.setText(imageOptionNames[v]);
+    if (v >= imageOption.lo && v <= imageOption.hi) statusLabel.setText(imageOptionNames[v]);
 }
 
 void showOptionLabel() {

@@ -10,6 +10,8 @@
 #include "app/show_commands.h"
 #include "core/prefs_overrides.h"
 #include "core/process_cpu.h"
+#include "core/renderer_kind.h"
+#include "core/setting_limits.h"
 #include "core/xscreensaver_resources.h"
 
 #ifndef VELLUMORA_VERSION
@@ -27,33 +29,33 @@ const OptionSpec options[] = {
     {"version", 0, true, A::None, "", 0, 0, "print the program's version, then exit", F::Version},
     {"window", 0, true, A::None, "", 0, 0, "run in a window this time", F::Window},
     {"fullscreen", 0, true, A::None, "", 0, 0, "run full screen this time", F::FullScreen},
-    {"max-fps", 0, true, A::Int, "N", 0, 1000,
+    {"max-fps", 0, true, A::Int, "N", limits::maxFps.lo, limits::maxFps.hi,
      "draw at most N frames a second, 0 for no cap (default: no cap in its own window, 60 hosted)", F::MaxFps},
     {"data", 0, true, A::Dir, "DIR", 0, 0, "read the images, sounds and music from DIR", F::DataDir},
     {"root", 0, true, A::None, "", 0, 0,
      "draw into the root window, or the window XSCREENSAVER_WINDOW names", F::Root},
     {"window-id", 0, true, A::WindowId, "ID", 0, 0,
      "draw into the existing X window ID (decimal or 0x hex)", F::WindowId},
-    {"count", 0, true, A::Int, "N", 1, 30, "number of images in the swarm", F::ImageCount},
-    {"speed", 0, true, A::Float, "X", 0.1, 4, "main speed of the swarm (Page Up / Page Down)", F::MainSpeed},
+    {"count", 0, true, A::Int, "N", limits::imageCount.lo, limits::imageCount.hi, "number of images in the swarm", F::ImageCount},
+    {"speed", 0, true, A::Float, "X", limits::mainSpeed.lo, limits::mainSpeed.hi, "main speed of the swarm (Page Up / Page Down)", F::MainSpeed},
     {"trails", 0, true, A::None, "", 0, 0, "leave trails: the picture fades instead of clearing", F::Trails},
     {"no-trails", 0, true, A::None, "", 0, 0, "clear the picture every frame", F::NoTrails},
-    {"letterbox", 0, true, A::Int, "N", 0, 6, "letterbox bars, step N of the l key (0 for none)", F::Letterbox},
+    {"letterbox", 0, true, A::Int, "N", limits::letterbox.lo, limits::letterbox.hi, "letterbox bars, step N of the l key (0 for none)", F::Letterbox},
     {"user-mode", 0, true, A::None, "", 0, 0, "no automatic splinters, skips or lightmap changes", F::UserMode},
     {"fps", 0, true, A::None, "", 0, 0, "show the frames-per-second clock", F::FpsClock},
     {"sound", 0, true, A::None, "", 0, 0, "play sound when hosted (in its own window it always does)", F::Sound},
-    {"scale", 0, true, A::Scale, "S", 0.25, 1,
+    {"scale", 0, true, A::Scale, "S", limits::renderScale.lo, limits::renderScale.hi,
      "draw the picture at S times the window's size, or auto: as much of it as holds the frame "
      "cap within the CPU budget (default: auto when hosted on a software renderer, else 1)",
      F::RenderScale},
-    {"cpu-budget", 0, true, A::Cores, "N", 0.5, 0,
-     "with --scale auto, the cores the frames may keep busy (default 1.5)", F::CpuBudget},
+    {"cpu-budget", 0, true, A::Cores, "N", limits::cpuBudgetLeast, 0,
+     "with --scale auto, the cores the frames may keep busy", F::CpuBudget},
     {"intro", 0, true, A::None, "", 0, 0, "start with the ten-second title (the default)", F::Intro},
     {"no-intro", 0, true, A::None, "", 0, 0, "start with the show itself, without the title", F::NoIntro},
     {"verbose", 0, true, A::None, "", 0, 0,
      "hosted, echo the log to standard output as the program's own window does", F::Verbose},
     {"images", 0, true, A::Dir, "DIR", 0, 0,
-     "show your own pictures from DIR and its subfolders in the swarm (hosted without it: XScreenSaver's image folder)", F::ImagesDir},
+     "show your own pictures from DIR and its subfolders in the swarm, or the one picture file DIR names (hosted without it: XScreenSaver's image folder)", F::ImagesDir},
     {"wayland", 0, true, A::None, "", 0, 0,
      "draw on the Wayland compositor WAYLAND_DISPLAY names (the default when DISPLAY is not set)", F::Wayland},
     {"x11", 0, true, A::None, "", 0, 0, "draw on the X display (the default when DISPLAY is set)", F::X11},
@@ -88,11 +90,12 @@ const GlutOptionSpec* findGlutOption(const char* arg, const char*& inlineValue) 
     return nullptr;
 }
 
-// "vellumora: --NAME takes WHAT from LO to HI, not 'VALUE'".
-std::string rangeError(const OptionSpec& o, const char* what, const char* value) {
+// "vellumora: --NAME takes WHAT from LO to HI[TAIL], not 'VALUE'": every refused number.
+std::string rangeMessage(const OptionSpec& o, const char* what, double lo, double hi,
+                         const char* tail, const char* value) {
     char text[512];
-    std::snprintf(text, sizeof(text), "vellumora: --%s takes %s from %g to %g, not '%s'", o.name,
-                  what, o.min, o.max, value);
+    std::snprintf(text, sizeof(text), "vellumora: --%s takes %s from %g to %g%s, not '%s'", o.name,
+                  what, lo, hi, tail, value);
     return text;
 }
 
@@ -116,138 +119,106 @@ bool parseFloat(const char* text, double lo, double hi, float& out) {
     return true;
 }
 
-// Stores one option's value; false (with the message) when the value is not acceptable.
-bool store(const OptionSpec& o, const char* value, Options& out, std::string& error) {
+// An accepted argument, as its kind reads it.
+struct OptionValue {
+    int whole = 0;
+    float number = 0;
+    bool automatic = false; // --scale auto
+    const char* text = "";
+    unsigned long windowId = 0;
+};
+
+// Reads the argument the row's kind takes; false (with the message) when it is refused.
+bool readValue(const OptionSpec& o, const char* value, OptionValue& v, std::string& error) {
     switch (o.arg) {
-    case A::Int: {
-        int v = 0;
-        if (!parseInt(value, o.min, o.max, v)) {
-            error = rangeError(o, "a whole number", value);
-            return false;
-        }
-        if (o.field == F::MaxFps) out.maxFps = v;
-        if (o.field == F::ImageCount) out.imageCount = v;
-        if (o.field == F::Letterbox) out.letterbox = v;
+    case A::None:
         return true;
-    }
-    case A::Float: {
-        float v = 0;
-        if (!parseFloat(value, o.min, o.max, v)) {
-            error = rangeError(o, "a number", value);
-            return false;
-        }
-        if (o.field == F::MainSpeed) out.mainSpeed = v;
-        return true;
-    }
-    case A::Scale: {
-        float v = 0;
-        if (std::strcmp(value, "auto") == 0) {
-            out.scaleMode = ScaleMode::Auto;
-            return true;
-        }
-        if (!parseFloat(value, o.min, o.max, v)) {
-            char text[512];
-            std::snprintf(text, sizeof(text),
-                          "vellumora: --%s takes a number from %g to %g or auto, not '%s'", o.name,
-                          o.min, o.max, value);
-            error = text;
-            return false;
-        }
-        out.scaleMode = ScaleMode::Fixed;
-        out.renderScale = v;
-        return true;
-    }
+    case A::Int:
+        if (parseInt(value, o.min, o.max, v.whole)) return true;
+        error = rangeMessage(o, "a whole number", o.min, o.max, "", value);
+        return false;
+    case A::Float:
+        if (parseFloat(value, o.min, o.max, v.number)) return true;
+        error = rangeMessage(o, "a number", o.min, o.max, "", value);
+        return false;
+    case A::Scale:
+        v.automatic = std::strcmp(value, "auto") == 0;
+        if (v.automatic || parseFloat(value, o.min, o.max, v.number)) return true;
+        error = rangeMessage(o, "a number", o.min, o.max, " or auto", value);
+        return false;
     case A::Cores: {
-        float v = 0;
         const int cores = usableCores();
-        if (!parseFloat(value, o.min, cores, v)) {
-            char text[512];
-            std::snprintf(text, sizeof(text),
-                          "vellumora: --%s takes a number of cores from %g to %d (this machine's), "
-                          "not '%s'",
-                          o.name, o.min, cores, value);
-            error = text;
-            return false;
-        }
-        out.cpuBudget = v;
-        return true;
+        if (parseFloat(value, o.min, cores, v.number)) return true;
+        error = rangeMessage(o, "a number of cores", o.min, cores, " (this machine's)", value);
+        return false;
     }
     case A::Dir:
-        if (!*value) {
-            error = std::string("vellumora: --") + o.name + " takes a folder, not an empty name";
-            return false;
-        }
-        if (o.field == F::ImagesDir)
-            out.imagesDir = value;
-        else
-            out.dataDir = value;
-        return true;
+        v.text = value;
+        if (*value) return true;
+        error = std::string("vellumora: --") + o.name + " takes a folder, not an empty name";
+        return false;
     case A::WindowId:
-        if (!parseWindowId(value, out.windowId)) {
-            error = std::string("vellumora: --") + o.name +
-                    " takes an X window id (decimal or 0x hex), not '" + value + "'";
-            return false;
-        }
-        out.hasWindowId = true;
-        return true;
-    case A::None:
-        break;
+        if (parseWindowId(value, v.windowId)) return true;
+        error = std::string("vellumora: --") + o.name +
+                " takes an X window id (decimal or 0x hex), not '" + value + "'";
+        return false;
     }
-    switch (o.field) {
-    case F::Help:
-        out.help = true;
-        break;
-    case F::Version:
-        out.version = true;
-        break;
-    case F::Window:
-        out.fullScreen = 0;
-        break;
-    case F::FullScreen:
-        out.fullScreen = 1;
-        break;
-    case F::Root:
-        out.root = true;
-        break;
-    case F::Trails:
-        out.trails = 1;
-        break;
-    case F::NoTrails:
-        out.trails = 0;
-        break;
-    case F::UserMode:
-        out.userMode = true;
-        break;
-    case F::FpsClock:
-        out.fpsClock = true;
-        break;
-    case F::Sound:
-        out.sound = true;
-        break;
-    case F::Intro:
-        out.intro = true;
-        break;
-    case F::NoIntro:
-        out.intro = false;
-        break;
-    case F::Verbose:
-        out.verbose = true;
-        break;
-    case F::Wayland:
-        out.windowSystem = Options::WindowSystem::Wayland;
-        break;
-    case F::X11:
-        out.windowSystem = Options::WindowSystem::X11;
-        break;
-    case F::Saver:
-        out.saver = true;
-        break;
-    case F::Wallpaper:
-        out.wallpaper = true;
-        break;
-    default:
-        break;
-    }
+    return false;
+}
+
+// What each row does with its accepted value.
+using Setter = void (*)(Options&, const OptionValue&);
+struct FieldSetter {
+    OptionField field;
+    Setter set;
+};
+const FieldSetter setters[] = {
+    {F::Help, [](Options& o, const OptionValue&) { o.help = true; }},
+    {F::Version, [](Options& o, const OptionValue&) { o.version = true; }},
+    {F::Window, [](Options& o, const OptionValue&) { o.fullScreen = 0; }},
+    {F::FullScreen, [](Options& o, const OptionValue&) { o.fullScreen = 1; }},
+    {F::MaxFps, [](Options& o, const OptionValue& v) { o.maxFps = v.whole; }},
+    {F::DataDir, [](Options& o, const OptionValue& v) { o.dataDir = v.text; }},
+    {F::Root, [](Options& o, const OptionValue&) { o.root = true; }},
+    {F::WindowId,
+     [](Options& o, const OptionValue& v) {
+         o.windowId = v.windowId;
+         o.hasWindowId = true;
+     }},
+    {F::ImageCount, [](Options& o, const OptionValue& v) { o.imageCount = v.whole; }},
+    {F::MainSpeed, [](Options& o, const OptionValue& v) { o.mainSpeed = v.number; }},
+    {F::Trails, [](Options& o, const OptionValue&) { o.trails = 1; }},
+    {F::NoTrails, [](Options& o, const OptionValue&) { o.trails = 0; }},
+    {F::Letterbox, [](Options& o, const OptionValue& v) { o.letterbox = v.whole; }},
+    {F::UserMode, [](Options& o, const OptionValue&) { o.userMode = true; }},
+    {F::FpsClock, [](Options& o, const OptionValue&) { o.fpsClock = true; }},
+    {F::Sound, [](Options& o, const OptionValue&) { o.sound = true; }},
+    {F::RenderScale,
+     [](Options& o, const OptionValue& v) {
+         // The last --scale holds whole: auto starts from the full picture, as by default.
+         o.scaleMode = v.automatic ? ScaleMode::Auto : ScaleMode::Fixed;
+         o.renderScale = v.automatic ? 1.0f : v.number;
+     }},
+    {F::CpuBudget, [](Options& o, const OptionValue& v) { o.cpuBudget = v.number; }},
+    {F::Intro, [](Options& o, const OptionValue&) { o.intro = true; }},
+    {F::NoIntro, [](Options& o, const OptionValue&) { o.intro = false; }},
+    {F::Verbose, [](Options& o, const OptionValue&) { o.verbose = true; }},
+    {F::ImagesDir, [](Options& o, const OptionValue& v) { o.imagesDir = v.text; }},
+    {F::Wayland,
+     [](Options& o, const OptionValue&) { o.windowSystem = Options::WindowSystem::Wayland; }},
+    {F::X11, [](Options& o, const OptionValue&) { o.windowSystem = Options::WindowSystem::X11; }},
+    {F::Saver, [](Options& o, const OptionValue&) { o.saver = true; }},
+    {F::Wallpaper, [](Options& o, const OptionValue&) { o.wallpaper = true; }},
+};
+static_assert(sizeof(setters) / sizeof(setters[0]) == static_cast<size_t>(F::Wallpaper) + 1,
+              "a setter for every field");
+
+// Stores one option's value; false (with the message) when the value is not acceptable.
+bool store(const OptionSpec& o, const char* value, Options& out, std::string& error) {
+    OptionValue v;
+    if (!readValue(o, value, v, error)) return false;
+    for (const FieldSetter& s : setters)
+        if (s.field == o.field) s.set(out, v);
     return true;
 }
 
@@ -423,6 +394,17 @@ int effectiveMaxFps(const Options& o) {
     return o.hosted ? 60 : 0;
 }
 
+RenderScaleChoice chooseRenderScale(const Options& o, RendererKind kind) {
+    RenderScaleChoice c;
+    const bool software = kind == RendererKind::Software;
+    c.automatic = o.scaleMode == ScaleMode::Auto ||
+                  (o.scaleMode == ScaleMode::Default && o.hosted && software);
+    c.adapting = c.automatic && software;
+    c.scale = o.renderScale;
+    c.budget = o.cpuBudget > 0 ? o.cpuBudget : limits::cpuBudgetDefault;
+    return c;
+}
+
 const char* versionText() {
     return "vellumora " VELLUMORA_VERSION;
 }
@@ -440,7 +422,8 @@ void printHelp(std::FILE* out, const char* filesText) {
         if (o.arg == A::Int || o.arg == A::Float) std::fprintf(out, " [%g to %g]", o.min, o.max);
         if (o.arg == A::Scale) std::fprintf(out, " [%g to %g, or auto]", o.min, o.max);
         if (o.arg == A::Cores)
-            std::fprintf(out, " [%g to %d, the cores here]", o.min, usableCores());
+            std::fprintf(out, " (default %g) [%g to %d, the cores here]", limits::cpuBudgetDefault,
+                         o.min, usableCores());
         std::fprintf(out, "\n");
     }
     std::fprintf(out,

@@ -86,8 +86,9 @@ struct Options {
     bool fpsClock = false;
     bool sound = false;
     ScaleMode scaleMode = ScaleMode::Default;
-    float renderScale = 1; // with ScaleMode::Fixed
-    double cpuBudget = 0;  // --cpu-budget; 0: the default, 1.5 cores
+    // The scale the first frames draw at: --scale S, else 1 (where an automatic scale starts).
+    float renderScale = 1;
+    double cpuBudget = 0; // --cpu-budget; 0: the default, limits::cpuBudgetDefault
     // Start with the title (the first scene step), or with the show itself.
     bool intro = true;
     // Hosted, the log is echoed to standard output only when asked for.
@@ -124,6 +125,18 @@ bool parseWindowId(const char* text, unsigned long& id);
 // The frame cap this run uses: --max-fps, else 30 as a wallpaper, 60 hosted and uncapped in
 // its own window.
 int effectiveMaxFps(const Options& o);
+
+enum class RendererKind;
+// How this run draws the picture's size: fixed at --scale S (or 1), or chosen by the frames'
+// cost with --scale auto and by default when hosted on a software renderer. Only a software
+// renderer adapts: on a GPU an automatic scale stays at the full picture.
+struct RenderScaleChoice {
+    bool automatic; // an automatic scale was asked for, or is the run's default
+    bool adapting;  // the frames' cost picks the scale
+    float scale;    // the scale the first frames draw at
+    double budget;  // the cores an adapting scale may keep busy
+};
+RenderScaleChoice chooseRenderScale(const Options& o, RendererKind kind);
 
 class PrefsOverrides;
 // The settings the options override for this run (window choice, count, speed, trails,

@@ -4,6 +4,7 @@
 #include "app/shell.h"
 #include "app/singletons.h"
 #include "core/platform.h"
+#include "core/setting_limits.h"
 #include "textures/lightmap.h"
 
 namespace {
@@ -95,6 +96,9 @@ const BasicsLine basicsLines[] = {
 };
 
 } // namespace
+
+static_assert(sizeof(diagnosticLines) / sizeof(diagnosticLines[0]) == limits::diagnosticLine.hi,
+              "a read-out for every diagnostic line");
 
 void showDiagnosticLine() {
     const int n = clampedDiagnosticLine(prefs);

@@ -11,7 +11,9 @@
 
 #include "app/options.h"
 #include "app/shell.h"
+#include "app/show_commands.h"
 #include "app/singletons.h"
+#include "app/wiring.h"
 #include "core/auto_scale.h"
 #include "core/frame_pacer.h"
 #include "core/platform.h"
@@ -34,30 +36,25 @@ const char* glText(GLenum name) {
     return text && *text ? text : "unknown";
 }
 
-// The render scale this run draws at: fixed (--scale S, or 1), or chosen by the frames' cost
-// (--scale auto, and by default when hosted on a software renderer; on a GPU auto is 1). One
-// log line names the renderer, where the picture lives and the scale.
-void chooseRenderScale(const Options& o, int width, int height) {
+// The picture's home and its scale for this run, chosen from the options and the renderer
+// (chooseRenderScale). One log line names the renderer, where the picture lives and the scale.
+void startRenderScale(const Options& o, int width, int height) {
     const char* renderer = glText(GL_RENDERER);
     const RendererKind kind = rendererKind(renderer);
-    const bool software = kind == RendererKind::Software;
-    const bool automatic = o.scaleMode == ScaleMode::Auto ||
-                           (o.scaleMode == ScaleMode::Default && o.hosted && software);
-    const float scale = o.scaleMode == ScaleMode::Fixed ? o.renderScale : 1.0f;
-    const double budget = o.cpuBudget > 0 ? o.cpuBudget : ScaleController::DefaultBudget;
-    const bool adapting = automatic && software;
-    pictureBuffer.setRenderScale(scale);
+    const RenderScaleChoice choice = chooseRenderScale(o, kind);
+    pictureBuffer.setRenderScale(choice.scale);
     // An automatic scale keeps the picture in its buffer even at scale 1: moving between the
     // window and the buffer would give the renderer a new target format to build its shaders
     // for, a long frame at the change.
-    pictureBuffer.start(width, height, platform.keepsPicture() && !adapting);
+    pictureBuffer.start(width, height, platform.keepsPicture() && !choice.adapting);
     char scaleText[96];
-    if (adapting) {
-        autoScale.start(budget, effectiveMaxFps(o), scale);
-        std::snprintf(scaleText, sizeof(scaleText), "auto from %g, budget %g cores", scale, budget);
+    if (choice.adapting) {
+        autoScale.start(choice.budget, effectiveMaxFps(o), choice.scale);
+        std::snprintf(scaleText, sizeof(scaleText), "auto from %g, budget %g cores", choice.scale,
+                      choice.budget);
     } else {
         std::snprintf(scaleText, sizeof(scaleText), "%g%s", pictureBuffer.renderScale,
-                      automatic ? " (auto on a hardware renderer)" : "");
+                      choice.automatic ? " (auto on a hardware renderer)" : "");
     }
     const char* way = pictureBuffer.drawsIntoWindow() ? "window"
                       : pictureBuffer.ready()         ? "picture buffer"
@@ -99,9 +96,18 @@ void releaseSound() {
 }
 } // namespace
 
+std::string settingsBaseName() {
+    return settingsPath(filePlaces, programName);
+}
+
+int saveSettingsFile(const Prefs& record) {
+    if (!filePlaces.settingsWritable) return 1;
+    return record.save(settingsBaseName().c_str());
+}
+
 WindowRequest loadSettings(const Options& o) {
     // A short file must not leave a frozen, invisible swarm (sizes, speeds, colours at zero).
-    if (prefs.loadOverDefaults(programName) != 0) {
+    if (prefs.loadOverDefaults(settingsBaseName().c_str()) != 0) {
         logLine("No Prefs found.");
         prefs.initPref();
         sceneSequencer(FlagApply);
@@ -109,7 +115,7 @@ WindowRequest loadSettings(const Options& o) {
         prefs.windowWidth = FallbackWindowSize;
         prefs.windowHeight = FallbackWindowSize;
     } else {
-        prefs.paused = 0;
+        unpauseAfterLoad();
         logLine("Loaded Prefs.");
     }
     setOverrides(o, prefsOverrides);
@@ -124,12 +130,17 @@ int startProgram(const Platform& p, const Options& o, int width, int height, int
         return 1;
     }
     platform = p;
+    wireProgram();
+    if (const char* missing = missingLink()) {
+        std::fprintf(stderr, "vellumora: start-up left %s unmade\n", missing);
+        return 1;
+    }
     windowId = window;
     options = o;
     pacer.setRate(effectiveMaxFps(o));
     screen.width = width;
     screen.height = height;
-    chooseRenderScale(o, width, height);
+    startRenderScale(o, width, height);
     startUp();
     if (!o.intro) skipFirstIntro();
     startPictures(o);

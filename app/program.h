@@ -20,9 +20,11 @@ struct WindowRequest {
     const char* title;
 };
 
-// Why the program ends. Every reason ends the same way: "Shutting down...", the sound
-// released, the window destroyed (not when the X connection is gone: it went with it),
-// "Destroying window...", "Fin", then the process ends.
+// Why the program ends. Every reason ends the same way, in both X backends: "Shutting
+// down...", the pictures' loader stopped, the sound released, "Destroying window...", the
+// window destroyed (not when the X connection is gone: it went with it), "Fin", then the
+// process ends. A window closed by the window manager is not among them: GLUT ends the
+// process itself then, as it does by default.
 enum class EndReason { UserExit, StopSignal, WindowGone, ConnectionLost };
 
 // Before the window: the settings record (or the first-run defaults) with the command line's
@@ -65,6 +67,6 @@ void paceFrame();
 void catchStopSignals();
 bool stopRequested();
 
-// The one orderly end, for every reason. Exit code 0, or 1 for a lost X connection. The test
-// platform records the code and returns.
+// The one orderly end, for every reason. Exit code 0, or 1 for a lost X connection, through
+// the platform's exitProcess (a test's table records the code and returns).
 void endProgram(EndReason reason);

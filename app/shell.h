@@ -6,6 +6,17 @@
 #include "app/shell_state.h"
 #include "core/prefs.h"
 
+#include <string>
+
+// ---- The settings file
+// The settings file's name without ".pref" in this run's settings folder ("" when there is
+// none), for the record's load and save.
+std::string settingsBaseName();
+// Saves the record there, unless the run is hosted: a host's screensaver reads the look saved
+// in the program's own window and never writes it (the host's screen may be a locked, shared
+// one, and a hack has no keys to save with). 0 when saved.
+int saveSettingsFile(const Prefs& record);
+
 // ---- Frame pipeline and capture states
 void runFrame();
 // Shows the first OpenGL error since the last poll on the error line, once a frame.

@@ -3,6 +3,7 @@
 
 #include "app/shell.h"
 #include "app/singletons.h"
+#include "core/prefs_overrides.h"
 #include "effects/blend_modes.h"
 
 TrailsLook trailsLook(bool trails) {
@@ -37,4 +38,21 @@ void resetShow() {
         soundSystem.resumeAfterExit();
         if (imageField.musicStarted) soundSystem.playSong(soundSystem.music);
     }
+}
+
+void savePrefsCommand() {
+    const bool saved = saveSettingsFile(prefsOverrides.toSave(prefs)) == 0;
+    statusLabel.setText(saved ? "Saved Prefs" : "Could NOT Save Prefs");
+}
+
+bool loadPrefsCommand() {
+    const bool loaded = prefs.load(settingsBaseName().c_str()) == 0;
+    statusLabel.setText(loaded ? "Loaded Prefs" : "Could NOT Load Prefs");
+    if (loaded) prefsOverrides.clear();
+    unpauseAfterLoad();
+    return loaded;
+}
+
+void unpauseAfterLoad() {
+    prefs.paused = 0;
 }

@@ -38,3 +38,6 @@ AppContext appContext;
 PictureBuffer pictureBuffer;
 HeapTrim heapTrim;
 SwarmPictures swarmPictures;
+Platform platform{};
+TextWiring textWiring;
+FilePlaces filePlaces;

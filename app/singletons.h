@@ -2,11 +2,13 @@
 #pragma once
 
 #include "core/app_context.h"
+#include "core/file_paths.h"
 #include "core/frame_clock.h"
 #include "core/heap_trim.h"
 #include "core/input_state.h"
 #include "core/oscillator_bank.h"
 #include "core/picture_buffer.h"
+#include "core/platform.h"
 #include "core/prefs.h"
 #include "core/scene_object.h"
 #include "core/screen.h"
@@ -57,3 +59,11 @@ extern PictureBuffer pictureBuffer;
 extern HeapTrim heapTrim;
 // The user's own pictures for the swarm (idle when there are none).
 extern SwarmPictures swarmPictures;
+// The window backend's platform table, installed by startProgram (every entry empty until
+// then); start-up hands its address to the objects that use it.
+extern Platform platform;
+// What every label draws with; start-up hands each label its address.
+extern TextWiring textWiring;
+// Where this run reads and writes its files, found by the entry point before anything else;
+// until then every name is used as given. The log and the sound system are handed its address.
+extern FilePlaces filePlaces;

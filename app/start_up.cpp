@@ -40,13 +40,14 @@ const ImageFile laterImages[] = {
 
 void loadImages(const ImageFile* files, int count) {
     for (int i = 0; i < count; ++i)
-        files[i].texture->loadBmp(files[i].fileName, -1, 0, files[i].mipmapped);
+        files[i].texture->loadBmp(dataPath(filePlaces, files[i].fileName).c_str(), -1, 0,
+                                  files[i].mipmapped);
 }
 
 // The generated textures draw from the random sequence in this order, so start-up (seed 0)
 // makes the same pictures on every run.
 void loadTextures() {
-    fontTexture.loadBmpLuminance("font_256.bmp", -1, 0, 0);
+    fontTexture.loadBmpLuminance(dataPath(filePlaces, "font_256.bmp").c_str(), -1, 0, 0);
     lightmapTexture.generateLuminance128(0, 0, 64.0f, 200);
     splinterTexture.generateRgba256(0, 0, 0.25f, 6);
     smokeTexture.generateRgba128(6, 0, 0.25f, 6);
@@ -89,23 +90,12 @@ void setUpCamera() {
         a = worldSize;
     camera.turnAmp[0] = camera.turnAmp[1] = 720;
     camera.cameraX = camera.cameraY = 0;
-    camera.prefs = &prefs;
-    camera.clock = &frameClock;
-    camera.mouse = &mouseState;
-    camera.keys = &keyState;
-    camera.wanderBank = &wanderBank;
-    camera.orbitBank = &orbitBank;
     camera.worldSize = worldSize;
-    camera.status = &statusLabel;
-    camera.introDone = &introDone;
-    camera.dialogsOpen = &dialogsOpen;
-    mouseState.dialogsOpen = &dialogsOpen;
     wanderBank.init(6);
     orbitBank.init(3);
 }
 
 void setUpSound() {
-    soundSystem.context = context;
     soundSystem.distanceScale = worldSize;
     // A screensaver is quiet unless asked: the host's screen may be a locked, shared one.
     if (runOptions().hosted && !runOptions().sound) return;
@@ -164,28 +154,11 @@ void initOnce() {
 
     loadTextures();
 
-    appContext.wire(&camera, &sceneBank, &keyState, &mouseState, &prefs, &soundSystem, &screen,
-                    &helpLabel, &frameClock);
-    context = &appContext;
-
-    DialogItem::controlsTexture = &controlsTexture;
-    DialogItem::dialogLabel = &dialogLabel;
     dialogLabel.position[0] = 0;
     dialogLabel.position[1] = 0;
     dialogLabel.blendOn = 0;
     dialogLabel.alphaRef = 0.05f;
-    dialogManager.keys = &keyState;
-    dialogManager.mouse = &mouseState;
-    dialogManager.label = &dialogLabel;
-    dialogManager.clock = &frameClock;
-    dialogManager.build = buildDialog;
-    dialogManager.act = dialogAction;
     buildDialog(1, 1); // the main menu, built fresh
-
-    textWiring.font = &fontTexture;
-    textWiring.clock = &frameClock;
-    textWiring.bank = &textBank;
-    textWiring.screen = &screen;
 
     setUpLabels();
     setUpCamera();
@@ -193,8 +166,6 @@ void initOnce() {
     textBank.init(8);
     setUpOverlayQuad();
 
-    screen.prefs = &prefs;
-    screen.camera = &camera;
     screen.setClearColor(0, 0, 0);
 
     setUpSound();

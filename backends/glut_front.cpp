@@ -107,6 +107,7 @@ int runGlutFront(int argc, char** argv, const Options& options) {
     const WindowRequest wanted = loadSettings(options);
 
     glutInit(&argc, argv);
+    catchLostConnection(false);
     const int screenWidth = glutGet(GLUT_SCREEN_WIDTH);
     const int screenHeight = glutGet(GLUT_SCREEN_HEIGHT);
     // Alpha planes let the picture live in the window itself; nothing tests depth. Where no
@@ -145,6 +146,7 @@ int runGlutFront(int argc, char** argv, const Options& options) {
         glutSpecialUpFunc(handleSpecialKeyUp);
     }
 
+    catchLostConnection(true);
     if (startProgram(glutPlatform, options, glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT),
                      window) != 0)
         return 1;

@@ -17,12 +17,6 @@
 namespace {
 timespec started{};
 
-// The window went with the connection: the orderly end without it.
-void connectionLost() {
-    std::fputs("vellumora: lost the connection to the X server\n", stderr);
-    endProgram(EndReason::ConnectionLost);
-}
-
 int hostMillis() {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -57,6 +51,7 @@ int runHostedFront(const Options& options) {
     catchStopSignals();
     const char* name = options.displayName.empty() ? nullptr : options.displayName.c_str();
     const unsigned long asked = options.hasWindowId ? options.windowId : 0;
+    catchLostConnection(false);
     switch (openHostWindow(name, asked)) {
     case HostNoDisplay: {
         const char* env = std::getenv("DISPLAY");
@@ -74,12 +69,12 @@ int runHostedFront(const Options& options) {
     default:
         break;
     }
-    setHostConnectionLost(connectionLost);
     clock_gettime(CLOCK_MONOTONIC, &started);
     // One program per screen (a host with two screens starts two): each keeps its own log.
     setLogScreen(hostScreenNumber());
 
     loadSettings(options);
+    catchLostConnection(true);
     if (startProgram(hostPlatform, options, hostWindowWidth(), hostWindowHeight()) != 0) return 1;
 
     while (!stopRequested()) {

@@ -4,7 +4,6 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <unistd.h>
 
 namespace {
 Display* display = nullptr;
@@ -16,17 +15,10 @@ int width = 0, height = 0;
 int screenNumber = 0;
 // X reports errors asynchronously: the first one is kept for the loop to see.
 int xError = 0;
-void (*connectionLost)() = nullptr;
 
 int onXError(Display*, XErrorEvent* e) {
     if (xError == 0) xError = e->error_code;
     return 0;
-}
-
-// Xlib ends the process when this returns: end it here, after the program's last words.
-int onXConnectionLost(Display*) {
-    if (connectionLost) connectionLost();
-    _exit(1);
 }
 
 bool makeContext(const XWindowAttributes& attr) {
@@ -51,7 +43,6 @@ int openHostWindow(const char* displayName, unsigned long windowId) {
     display = XOpenDisplay(displayName);
     if (!display) return HostNoDisplay;
     XSetErrorHandler(onXError);
-    XSetIOErrorHandler(onXConnectionLost);
     window = windowId ? static_cast<Window>(windowId) : DefaultRootWindow(display);
     XWindowAttributes attr;
     const Status found = XGetWindowAttributes(display, window, &attr);
@@ -125,8 +116,4 @@ void closeHostWindow() {
     }
     XCloseDisplay(display);
     display = nullptr;
-}
-
-void setHostConnectionLost(void (*handler)()) {
-    connectionLost = handler;
 }

@@ -22,5 +22,3 @@ int hostXError();
 void swapHostWindow();
 // Releases the context and the connection; the window stays the host's.
 void closeHostWindow();
-// Called, then the process ends, when the X connection is lost.
-void setHostConnectionLost(void (*handler)());

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "app/singletons.h"
 #include "backends/front_ends.h"
 #include "core/file_paths.h"
 #include "sound/sound_quiet.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     filePlaces = findPlaces(placeInputsFromProcess(options.dataDir));
     // A host's screensaver reads the look saved in the program's own window, never writes it.
     filePlaces.settingsWritable = !options.hosted;
+    setLogPlaces(&filePlaces);
     if (parsed == ParseHelp) {
         printHelp(stdout, describePlaces(filePlaces).c_str());
         return 0;

@@ -1,17 +1,33 @@
-// The X side of choosing the picture's home: whether the desktop can take a window with alpha
-// (8 bits a colour, no compositing manager), and whether a compositing manager would show the
-// window's alpha channel as see-through. Apart from the program's wider headers, whose names
+// The X side shared by the two X backends: choosing the picture's home (whether the desktop
+// can take a window with alpha, 8 bits a colour and no compositing manager, and whether a
+// compositing manager would show the window's alpha channel as see-through), and the end of a
+// lost X connection. Apart from the program's wider headers, whose names
 // Xlib's macros and types would clash with.
 #include "backends/window_probe.h"
 
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "app/program.h"
 
 namespace {
+bool endThroughCore = false;
+
+// Xlib ends the process when this returns: end it here, after the program's last words.
+int onConnectionLost(Display*) {
+    // The orderly end's own exit may touch the connection again: that ends it at once.
+    static bool ending = false;
+    if (ending) _exit(1);
+    ending = true;
+    std::fputs("vellumora: lost the connection to the X server\n", stderr);
+    if (endThroughCore) endProgram(EndReason::ConnectionLost);
+    _exit(1);
+}
+
 // A compositing manager owns this selection while it runs.
 bool compositing(Display* display, int screenNumber) {
     char name[32];
@@ -45,4 +61,9 @@ bool desktopTakesAlphaWindow(const char* displayName) {
 
 bool xWindowKeepsPicture(void (*swap)()) {
     return !windowAlphaShowsThrough() && pictureSurvivesSwap(swap);
+}
+
+void catchLostConnection(bool throughCore) {
+    endThroughCore = throughCore;
+    XSetIOErrorHandler(onConnectionLost);
 }

@@ -25,6 +25,7 @@
 #include "effects/image_field.h"
 #include "support/gl_context.h"
 #include "support/show_start.h"
+#include "support/test_platform.h"
 #include "textures/lightmap.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-FilePlaces filePlaces;
+#include "core/prefs.h"
 
 namespace {
 std::string join(const std::string& dir, const char* name) {
@@ -123,34 +123,42 @@ std::string preparePlaces(const FilePlaces& places) {
 
 std::string describePlaces(const FilePlaces& places) {
     auto shown = [](const std::string& dir) { return dir.empty() ? std::string(".") : dir; };
+    const std::string settings = settingsFileName(programName);
+    const std::string log = mainLogName;
     std::string text =
         "Files:\n"
         "  The images, sounds and music are read from the folder it is started in when that\n"
         "  holds them, else from the executable's folder, else from <prefix>/share/vellumora\n"
         "  beside the executable's bin folder; --data DIR names the folder. Started in such a\n"
-        "  folder, it keeps Vellumora.pref and app.log there; otherwise the settings go to\n"
-        "  $XDG_CONFIG_HOME/vellumora/Vellumora.pref (~/.config) and the log to\n"
-        "  $XDG_STATE_HOME/vellumora/app.log (~/.local/state).\n"
+        "  folder, it keeps " +
+        settings + " and " + log +
+        " there; otherwise the settings go to\n"
+        "  $XDG_CONFIG_HOME/vellumora/" +
+        settings +
+        " (~/.config) and the log to\n"
+        "  $XDG_STATE_HOME/vellumora/" +
+        log +
+        " (~/.local/state).\n"
         "This run:\n";
     text += "  data      " + shown(places.dataDir) +
             (places.dataSource == DataMissing ? " (no data files found)" : "") + "\n";
     text += "  settings  " +
-            (places.configFound ? join(shown(places.configDir), "Vellumora.pref") : "(none)") +
+            (places.configFound ? join(shown(places.configDir), settings.c_str()) : "(none)") +
             (places.settingsWritable ? "" : " (read only)") + "\n";
     text += "  log       " +
-            (places.stateFound ? join(shown(places.stateDir), "app.log") : "(none)") + "\n";
+            (places.stateFound ? join(shown(places.stateDir), log.c_str()) : "(none)") + "\n";
     return text;
 }
 
-std::string dataPath(const char* name) {
-    return join(filePlaces.dataDir, name);
+std::string dataPath(const FilePlaces& places, const char* name) {
+    return join(places.dataDir, name);
 }
 
 // An empty name opens nothing: with no folder found, nothing is read or written.
-std::string settingsPath(const char* fileName) {
-    return filePlaces.configFound ? join(filePlaces.configDir, fileName) : "";
+std::string settingsPath(const FilePlaces& places, const char* fileName) {
+    return places.configFound ? join(places.configDir, fileName) : "";
 }
 
-std::string logPath(const char* fileName) {
-    return filePlaces.stateFound ? join(filePlaces.stateDir, fileName) : "";
+std::string logPath(const FilePlaces& places, const char* fileName) {
+    return places.stateFound ? join(places.stateDir, fileName) : "";
 }

@@ -44,12 +44,11 @@ std::string preparePlaces(const FilePlaces& places);
 // Where --help says files are read and written, for these places.
 std::string describePlaces(const FilePlaces& places);
 
-// The places of this run; until the entry point sets them, every name is used as given.
-extern FilePlaces filePlaces;
-
 // A data file's name in the data folder (absolute names unchanged).
-std::string dataPath(const char* name);
-// A settings file's name in the settings folder.
-std::string settingsPath(const char* fileName);
+std::string dataPath(const FilePlaces& places, const char* name);
+// A settings file's name in the settings folder ("" when there is none).
+std::string settingsPath(const FilePlaces& places, const char* fileName);
+// The log's file name (a log for another screen is named after that screen).
+constexpr const char* mainLogName = "app.log";
 // A log file's name in the log folder ("" when there is none).
-std::string logPath(const char* fileName = "app.log");
+std::string logPath(const FilePlaces& places, const char* fileName = mainLogName);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <strings.h>
 
@@ -27,12 +28,38 @@ bool isPictureName(const char* name) {
     return false;
 }
 
+std::string unusablePicturePath(const std::string& path) {
+    std::string what;
+    struct stat st {};
+    if (path.empty()) return "Pictures: no folder named; the swarm keeps its own textures";
+    if (::stat(path.c_str(), &st) != 0) {
+        const int error = errno;
+        struct stat link {};
+        if (error == ENOENT && ::lstat(path.c_str(), &link) == 0)
+            what = "is a link to nothing";
+        else if (error == ENOENT)
+            what = "does not exist";
+        else
+            what = std::string("cannot be looked at (") + std::strerror(error) + ")";
+    } else if (S_ISDIR(st.st_mode)) {
+        if (access(path.c_str(), R_OK | X_OK) != 0) what = "is a folder that cannot be read";
+    } else if (S_ISREG(st.st_mode) && isPictureName(path.c_str())) {
+        if (access(path.c_str(), R_OK) != 0) what = "is a picture file that cannot be read";
+    } else {
+        what = "is not a folder or a picture file (.jpg .jpeg .jpe .jfif .png .webp .gif .bmp)";
+    }
+    if (what.empty()) return "";
+    return "Pictures: " + path + " " + what + "; the swarm keeps its own textures";
+}
+
 FolderScan::FolderScan(const std::string& root, int fileCap_, long entryCap_)
     : fileCap(fileCap_), entryCap(entryCap_) {
     struct stat st {};
     if (root.empty() || ::stat(root.c_str(), &st) != 0) return;
     if (S_ISREG(st.st_mode)) {
-        if (isPictureName(root.c_str())) files.push_back(root);
+        if (!isPictureName(root.c_str())) return;
+        files.push_back(root);
+        rootIsFile = true;
         return;
     }
     if (S_ISDIR(st.st_mode)) enter(AT_FDCWD, root.c_str(), root, 0);

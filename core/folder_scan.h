@@ -35,6 +35,8 @@ class FolderScan {
     bool done() const { return folders.empty(); }
     // True when the listing stopped at a cap rather than at its end.
     bool capped() const { return stoppedAtCap; }
+    // True when the root is one picture file rather than a folder.
+    bool singleFile() const { return rootIsFile; }
 
     // The picture files found so far, in the order found (paths start with the root).
     std::vector<std::string> files;
@@ -54,4 +56,10 @@ class FolderScan {
     long entryCap;
     long entriesRead = 0;
     bool stoppedAtCap = false;
+    bool rootIsFile = false;
 };
+
+// The log line for a path the pictures cannot come from: missing, a broken link, not a folder
+// or a picture file (by the names above), or unreadable. "" for a folder or a picture file
+// that can be read.
+std::string unusablePicturePath(const std::string& path);

@@ -11,7 +11,7 @@ constexpr float longestGap = 0.1f + 0.0005f;
 } // namespace
 
 void FrameClock::update() {
-    rawMillis = platform.elapsedMillis() + skippedMillis;
+    rawMillis = windowSystem->elapsedMillis() + skippedMillis;
     rawSeconds = rawMillis * 0.001f;
     now = offset + rawSeconds;
     delta = now - previous;

@@ -1,6 +1,8 @@
 // Frame time: one notion of "now" per frame, with long stalls cut to a short step.
 #pragma once
 
+struct Platform;
+
 class FrameClock {
   public:
     virtual ~FrameClock() = default;
@@ -16,4 +18,6 @@ class FrameClock {
     float rawSeconds = 0;
     int rawMillis = 0;
     int skippedMillis = 0;
+    // Where the wall time comes from: the window backend's table, handed at start-up.
+    const Platform* windowSystem = nullptr;
 };

@@ -8,7 +8,7 @@
 
 namespace {
 void readModifiers(KeyState& k) {
-    const int m = platform.modifiers();
+    const int m = k.windowSystem->modifiers();
     k.shift = m & ModShift;
     k.ctrl = m & ModCtrl;
     k.alt = m & ModAlt;
@@ -130,11 +130,11 @@ void MouseState::fitWarpPoint(int width, int height) {
 void MouseState::updateCursor(int dialogOpen) {
     const Prefs* p = context ? context->prefs() : nullptr;
     if (dialogOpen) {
-        platform.setCursor(CursorArrow);
+        windowSystem->setCursor(CursorArrow);
     } else if (p && (p->fullScreen || p->cameraMode != 0)) {
-        platform.setCursor(CursorNone);
-        platform.warpPointer(warpX, warpY);
+        windowSystem->setCursor(CursorNone);
+        windowSystem->warpPointer(warpX, warpY);
     } else {
-        platform.setCursor(CursorArrow);
+        windowSystem->setCursor(CursorArrow);
     }
 }

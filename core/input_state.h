@@ -3,6 +3,8 @@
 
 #include "core/scene_object.h"
 
+struct Platform;
+
 // GLUT's codes for the special keys the program reads.
 enum SpecialKeyCode {
     KeyF1 = 1,
@@ -54,6 +56,8 @@ class KeyState {
     int specialKey = 0;
     int alt = 0, ctrl = 0, shift = 0;
     int arrows = 0;
+    // The modifiers come from the window backend's table, handed at start-up.
+    const Platform* windowSystem = nullptr;
 };
 
 class MouseState : public SceneObject {
@@ -74,4 +78,7 @@ class MouseState : public SceneObject {
     int buttons[3] = {0, 0, 0};
     // A release that came while the button was still just pressed, for the frame's end.
     int releaseNoted[3] = {0, 0, 0};
+    // The cursor and the pointer's warp go through the window backend's table, handed at
+    // start-up.
+    const Platform* windowSystem = nullptr;
 };

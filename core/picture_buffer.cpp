@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/screen.h"
+#include "core/setting_limits.h"
 
 namespace {
 bool framebuffersAvailable() {
@@ -59,7 +60,9 @@ void clearToBlackWithoutAlpha() {
 void PictureBuffer::setRenderScale(float scale) {
     // Not a number counts as 1: the picture as the window shows it.
     if (!(scale == scale)) scale = 1;
-    renderScale = scale < 0.25f ? 0.25f : (scale > 1 ? 1.0f : scale);
+    const float lo = static_cast<float>(limits::renderScale.lo);
+    const float hi = static_cast<float>(limits::renderScale.hi);
+    renderScale = scale < lo ? lo : (scale > hi ? hi : scale);
 }
 
 int PictureBuffer::start(int w, int h, bool windowKeepsPicture) {

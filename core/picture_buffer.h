@@ -14,10 +14,10 @@ class PictureBuffer {
     // Does no GL work: the buffer is made once a context exists.
     virtual ~PictureBuffer() = default;
 
-    // The share of the window's width and height the picture is drawn at: 0.25 to 1 (values
-    // outside are taken as the nearest end), 1 by default. Set before start(); a later change
-    // applies from the next frame, with the picture so far carried over, scaled (and back into
-    // the window at scale 1 where the window keeps its picture).
+    // The share of the window's width and height the picture is drawn at: limits::renderScale
+    // (values outside are taken as the nearest end), 1 by default. Set before start(); a later
+    // change applies from the next frame, with the picture so far carried over, scaled (and back
+    // into the window at scale 1 where the window keeps its picture).
     void setRenderScale(float scale);
     float renderScale = 1;
 

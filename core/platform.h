@@ -1,7 +1,6 @@
-// The platform seam: the few window-system services the program needs outside app/.
-// Each window backend hands its table to the program's start, which refuses a table with an
-// empty entry; until then every entry is empty. Tests install the recording table below
-// (a settable clock and recorded calls).
+// The platform seam: the few window-system services the program needs from its window
+// backend. Each backend hands its table to the program's start, which refuses a table with
+// an empty entry and hands the table to the objects below the program core that use it.
 #pragma once
 
 enum PlatformCursor { CursorNone = 0, CursorArrow = 1 };
@@ -28,27 +27,3 @@ struct Platform {
 
 // Whether every entry of the table is filled.
 bool platformComplete(const Platform& p);
-
-extern Platform platform;
-
-// State behind the default (test) platform.
-struct TestPlatformState {
-    int millis = 0;
-    int cursor = -1;
-    int warpX = -1, warpY = -1;
-    int warpCount = 0;
-    int modifiers = 0;
-    int redBits = 8;
-    int fullScreenCount = 0;
-    int reshapeW = 0, reshapeH = 0;
-    int swapCount = 0;
-    int destroyedWindow = -1;
-    int exitCode = -1;
-    bool keepsPicture = true;
-};
-extern TestPlatformState testPlatform;
-
-// The recording table, whose entries read and write testPlatform.
-const Platform& testPlatformTable();
-// Installs the recording table and clears its state.
-void useTestPlatform();

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/file_paths.h"
+#include "core/setting_limits.h"
 #include "core/whole_file.h"
 #include "text/app_log.h"
 
@@ -25,15 +25,12 @@ const PrefsMember prefsMembers[] = {VELLUMORA_PREFS_MEMBERS(VELLUMORA_MEMBER_ROW
 const int prefsMemberCount = sizeof(prefsMembers) / sizeof(prefsMembers[0]);
 
 namespace {
-// False when the name does not fit: a cut name could be some other file.
+// The base name with ".pref". False for an empty base (no settings folder: nothing is read
+// or written) and when the name does not fit: a cut name could be some other file.
 bool fileName(const char* baseName, char* out, size_t size) {
-    char name[256];
-    const int n = std::snprintf(name, sizeof(name), "%s.pref", baseName);
-    if (n < 0 || static_cast<size_t>(n) >= sizeof(name)) return false;
-    const std::string path = settingsPath(name);
-    if (path.empty() || path.size() >= size) return false;
-    std::snprintf(out, size, "%s", path.c_str());
-    return true;
+    if (!baseName || !*baseName) return false;
+    const int n = std::snprintf(out, size, "%s%s", baseName, settingsFileSuffix);
+    return n > 0 && static_cast<size_t>(n) < size;
 }
 
 void writeWord(unsigned char* at, uint32_t w) {
@@ -43,6 +40,10 @@ void writeWord(unsigned char* at, uint32_t w) {
     at[3] = static_cast<unsigned char>(w >> 24);
 }
 } // namespace
+
+std::string settingsFileName(const char* baseName) {
+    return std::string(baseName) + settingsFileSuffix;
+}
 
 void prefsToBytes(const Prefs& p, unsigned char out[Prefs::FileSize]) {
     uint32_t words[Prefs::WordCount];
@@ -87,8 +88,6 @@ int Prefs::load(const char* baseName) {
 }
 
 int Prefs::save(const char* baseName) const {
-    // A hosted run reads the settings but leaves the file alone.
-    if (!filePlaces.settingsWritable) return 1;
     char name[4096];
     if (!fileName(baseName, name, sizeof(name))) return 1;
     unsigned char bytes[FileSize];
@@ -134,29 +133,34 @@ void Prefs::initPref() {
 int clampInt(int v, int lo, int hi) {
     return v < lo ? lo : (v > hi ? hi : v);
 }
+int clampInt(int v, IntRange r) {
+    return clampInt(v, r.lo, r.hi);
+}
 int clampedBlendSrc(const Prefs& p) {
-    return clampInt(p.blendFunc0, 0, 8);
+    return clampInt(p.blendFunc0, limits::blendSource);
 }
 int clampedBlendDst(const Prefs& p) {
-    return clampInt(p.blendFunc1, 0, 7);
+    return clampInt(p.blendFunc1, limits::blendDestination);
 }
 int clampedImageOption(const Prefs& p) {
-    return clampInt(p.imageOption, 0, 10);
+    return clampInt(p.imageOption, limits::imageOption);
 }
 int clampedImageCount(const Prefs& p) {
-    return clampInt(p.imageCount, 1, 30);
+    return clampInt(p.imageCount, limits::imageCount);
 }
 int clampedPolygonMode(const Prefs& p) {
-    return clampInt(p.polygonMode, 0, 2);
+    return clampInt(p.polygonMode, limits::polygonMode);
 }
 int clampedLetterbox(const Prefs& p) {
-    return clampInt(p.letterbox, 0, 6);
+    return clampInt(p.letterbox, limits::letterbox);
 }
 int clampedCameraMode(const Prefs& p) {
-    return p.cameraMode > 3u ? 3 : static_cast<int>(p.cameraMode);
+    const auto last = static_cast<uint32_t>(limits::cameraMode.hi);
+    return p.cameraMode > last ? limits::cameraMode.hi : static_cast<int>(p.cameraMode);
 }
 int clampedDiagnosticLine(const Prefs& p) {
-    return p.diagnosticLine >= 0 && p.diagnosticLine <= 14 ? p.diagnosticLine : 0;
+    const IntRange r = limits::diagnosticLine;
+    return p.diagnosticLine >= r.lo && p.diagnosticLine <= r.hi ? p.diagnosticLine : r.lo;
 }
 
 uint32_t lightmapCombinationBits(const Prefs& p) {

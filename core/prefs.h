@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // One row per member: offset, type, name, default kind, default value.
 // Default kinds: Value (initPref stores it), Keep (initPref leaves it), Step (the scene
@@ -92,12 +93,17 @@ struct PrefsMember {
 // The program's name: the window title, the settings file's base name and the titles shown.
 constexpr const char* programName = "Vellumora";
 
+// The settings file is the base name with this ending: "Vellumora.pref".
+constexpr const char* settingsFileSuffix = ".pref";
+
 class Prefs {
   public:
     static constexpr int WordCount = 87;
     static constexpr int FileSize = WordCount * 4;
     static constexpr uint32_t TableWord = 0x004295C0u;
 
+    // baseName is the file's name without ".pref", in its folder ("" for none: nothing is
+    // read or written).
     int load(const char* baseName);
     int save(const char* baseName) const;
     // Stores every default and logs "Init Pref..."; the caller re-applies the current scene
@@ -187,21 +193,27 @@ class Prefs {
 extern const PrefsMember prefsMembers[];
 extern const int prefsMemberCount;
 
+// The file name of the base name's settings ("Vellumora.pref"), without its folder.
+std::string settingsFileName(const char* baseName);
+
 // The record as it lies on disk (little-endian) and back.
 void prefsToBytes(const Prefs& p, unsigned char out[Prefs::FileSize]);
 void prefsFromBytes(Prefs& p, const unsigned char* in, int count);
 
 // Table indices read from the record, clamped into their tables. A settings file is
 // loaded without range checks, so every reader goes through these.
-int clampedBlendSrc(const Prefs& p);       // 0..8
-int clampedBlendDst(const Prefs& p);       // 0..7
-int clampedImageOption(const Prefs& p);    // 0..10
-int clampedImageCount(const Prefs& p);     // 1..30
-int clampedPolygonMode(const Prefs& p);    // 0..2
-int clampedLetterbox(const Prefs& p);      // 0..6
-int clampedCameraMode(const Prefs& p);     // 0..3
-int clampedDiagnosticLine(const Prefs& p); // 0..14; out of range means none (0)
+// The ranges are those of core/setting_limits.h.
+int clampedBlendSrc(const Prefs& p);       // limits::blendSource
+int clampedBlendDst(const Prefs& p);       // limits::blendDestination
+int clampedImageOption(const Prefs& p);    // limits::imageOption
+int clampedImageCount(const Prefs& p);     // limits::imageCount
+int clampedPolygonMode(const Prefs& p);    // limits::polygonMode
+int clampedLetterbox(const Prefs& p);      // limits::letterbox
+int clampedCameraMode(const Prefs& p);     // limits::cameraMode
+int clampedDiagnosticLine(const Prefs& p); // limits::diagnosticLine; out of range means none
 int clampInt(int v, int lo, int hi);
+struct IntRange;
+int clampInt(int v, IntRange r);
 
 // The lightmap combination whether the overlay is on or off: "L" switches it off by
 // negating lightmapFlags, so the combination is its magnitude.

@@ -6,6 +6,8 @@
 // a capture or a splinter's flight is under way.
 #pragma once
 
+#include "core/setting_limits.h"
+
 // One frame as the controller sees it.
 struct FrameCost {
     double at = 0;             // wall seconds (monotonic, any origin) when the frame began
@@ -27,7 +29,7 @@ class ScaleController {
     // The most steps one change takes, except on the first decision after start or a new
     // window size (the picture is new there anyway).
     static constexpr int MaxSteps = 3;
-    static constexpr double DefaultBudget = 1.5;
+    static constexpr double DefaultBudget = limits::cpuBudgetDefault;
     // Without a cap the budget is weighed at this rate.
     static constexpr int ReferenceRate = 60;
 

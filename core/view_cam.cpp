@@ -64,7 +64,7 @@ void ViewCam::followMode() {
             spin[1] = dh;
             rotation[0] = wrapDegrees(rotation[0] + dp);
             rotation[1] = wrapDegrees(rotation[1] + dh);
-            platform.warpPointer(mouse->warpX, mouse->warpY);
+            windowSystem->warpPointer(mouse->warpX, mouse->warpY);
             mouse->moved = 0;
         }
         break;

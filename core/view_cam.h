@@ -10,6 +10,7 @@ class FrameClock;
 class MouseState;
 class KeyState;
 class TextLabel;
+struct Platform;
 
 class ViewCam : public SceneObject {
   public:
@@ -58,4 +59,6 @@ class ViewCam : public SceneObject {
     TextLabel* status = nullptr;
     const int* introDone = nullptr;
     const int* dialogsOpen = nullptr;
+    // The manual camera puts the pointer back through the window backend, handed at start-up.
+    const Platform* windowSystem = nullptr;
 };

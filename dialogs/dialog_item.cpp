@@ -20,10 +20,6 @@ const ItemTiles itemTiles[ItemKindCount] = {
     {{0.0f, 0.25f, 0.25f, 0.5f}, {0.25f, 0.25f, 0.5f, 0.5f}},  // close box, pressed
     {{0.5f, 0.5f, 0.75f, 0.75f}, {0.5f, 0.5f, 0.75f, 0.75f}}}; // title bar, no second look
 
-int DialogItem::itemTextSize = 10;
-Texture* DialogItem::controlsTexture = nullptr;
-TextLabel* DialogItem::dialogLabel = nullptr;
-
 namespace {
 constexpr int EnterKey = 13;
 
@@ -135,7 +131,7 @@ int DialogItem::hitMouse(const MouseState& mouse, float originX, float originY) 
 }
 
 void DialogItem::drawCaption(const char* text, float x, float y) const {
-    if (dialogLabel) dialogLabel->drawText(text, x, y, static_cast<float>(itemTextSize));
+    if (look && look->label) look->label->drawText(text, x, y, static_cast<float>(look->textSize));
 }
 
 // ---- Slider
@@ -201,13 +197,12 @@ void SliderItem::valueText(char* out, int size) const {
 
 void SliderItem::draw(float ox, float oy, int) {
     const float k = knobOffset();
-    drawTileQuad(ox + left, oy + bottom + 6, ox + right, oy + top - 6, sliderTrackTile,
-                 controlsTexture);
+    drawTileQuad(ox + left, oy + bottom + 6, ox + right, oy + top - 6, sliderTrackTile, controls());
     drawTileQuad(ox + left + k - 10, oy + bottom, ox + left + k + 10, oy + top, secondTile,
-                 controlsTexture);
+                 controls());
     char text[32];
     valueText(text, sizeof(text));
-    drawCaption(label, ox + right + itemTextSize * 150.0f / 20.0f, oy + bottom + 15);
+    drawCaption(label, ox + right + textSize() * 150.0f / 20.0f, oy + bottom + 15);
     drawCaption(text, ox + right + 15, oy + bottom + 15);
 }
 
@@ -238,15 +233,15 @@ int SwitchItem::handleInput(const KeyState& keys, const MouseState& mouse, float
 
 void SwitchItem::draw(float ox, float oy, int focused) {
     const float g = 0.66f + 0.33f * static_cast<float>(focused != 0);
-    const float b = dialogLabel ? dialogLabel->brightness : 1.0f;
+    const float b = look && look->label ? look->label->brightness : 1.0f;
     drawCaption(state ? "On" : "Off", ox + right + 15, oy + bottom + 15);
     if (state)
         glColor3f(0.5f * g * b, g * b, 0.5f * g * b);
     else
         glColor3f(g * b, 0.5f * g * b, 0.5f * g * b);
     drawTileQuad(ox + left, oy + bottom, ox + right, oy + top, state ? secondTile : tile,
-                 controlsTexture);
-    drawCaption(label, ox + right + itemTextSize * 150.0f / 30.0f + 20, oy + bottom + 15);
+                 controls());
+    drawCaption(label, ox + right + textSize() * 150.0f / 30.0f + 20, oy + bottom + 15);
 }
 
 // ---- Button
@@ -284,7 +279,7 @@ int ButtonItem::handleInput(const KeyState& keys, const MouseState& mouse, float
 
 void ButtonItem::draw(float ox, float oy, int) {
     drawTileQuad(ox + left, oy + bottom, ox + right, oy + top, state ? secondTile : tile,
-                 controlsTexture);
+                 controls());
     drawCaption(label, ox + right + 15, oy + bottom + 15);
 }
 
@@ -339,6 +334,6 @@ int TitleBarItem::handleInput(const KeyState& keys, const MouseState& mouse, flo
 }
 
 void TitleBarItem::draw(float ox, float oy, int) {
-    drawTileQuad(ox + left, oy + bottom, ox + right, oy + top, tile, controlsTexture);
+    drawTileQuad(ox + left, oy + bottom, ox + right, oy + top, tile, controls());
     drawCaption(label, ox + right + 15, oy + bottom + 15);
 }

@@ -38,15 +38,19 @@ constexpr Tile sliderTrackTile = {0.1f, 0.75f, 0.15f, 1.0f};
 // the alpha test, depth writes and texturing it changes.
 void drawTileQuad(float x0, float y0, float x1, float y1, const Tile& tile, Texture* texture);
 
+// What every item of the open dialog draws with: the controls image and the caption label,
+// handed to the dialog manager at start-up, and the text size of captions and values, which
+// each dialog definition sets before adding its items. The manager owns it and hands each
+// item its address.
+struct DialogLook {
+    Texture* controls = nullptr;
+    TextLabel* label = nullptr;
+    int textSize = 10;
+};
+
 class DialogItem {
   public:
     static constexpr int LabelCapacity = 80;
-
-    // Text size of captions and values; each dialog definition sets it before adding items.
-    static int itemTextSize;
-    // What every item draws with (start-up may point them elsewhere).
-    static Texture* controlsTexture;
-    static TextLabel* dialogLabel;
 
     explicit DialogItem(int kind);
     virtual ~DialogItem() = default;
@@ -73,11 +77,15 @@ class DialogItem {
     float right = 0, top = 0;
     Tile tile{};
     Tile secondTile{};
+    // Without a look an item draws untextured and without captions.
+    const DialogLook* look = nullptr;
 
   protected:
     // The hit test of this item against the pointer and an origin, both truncated.
     int hitMouse(const MouseState& mouse, float originX, float originY) const;
     void drawCaption(const char* text, float x, float y) const;
+    Texture* controls() const { return look ? look->controls : nullptr; }
+    float textSize() const { return static_cast<float>(look ? look->textSize : 10); }
 };
 
 class SliderItem : public DialogItem {

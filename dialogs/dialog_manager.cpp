@@ -68,6 +68,7 @@ int DialogManager::addItem(int kind, const char* text, int id, float a, float b,
             return -1;
         }
     }
+    items[slot]->look = &look;
     const float x = static_cast<float>(layoutX + (kind == CloseBoxKind ? 210 : 0));
     items[slot]->setup(text, id, slot, kind, x, static_cast<float>(layoutY),
                        static_cast<float>(itemWidth), static_cast<float>(itemHeight), a, b, c, d,

@@ -2,7 +2,8 @@
 // the keyboard focus, the drag position, and the fade and slide of opening and closing.
 #pragma once
 
-class DialogItem;
+#include "dialogs/dialog_item.h"
+
 class KeyState;
 class MouseState;
 class TextLabel;
@@ -58,6 +59,8 @@ class DialogManager {
     KeyState* keys = nullptr;
     TextLabel* label = nullptr;
     FrameClock* clock = nullptr;
+    // What this manager's items draw with.
+    DialogLook look;
     // What the dialogs hold and do belongs to the program: it hands the manager these two at
     // start-up. build fills the item table of dialog id (fresh = 1 empties it first and makes
     // id current); act carries out the activated item of the current dialog.

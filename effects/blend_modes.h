@@ -2,6 +2,8 @@
 #pragma once
 #include <GL/gl.h>
 
+#include "core/setting_limits.h"
+
 class Prefs;
 class TextLabel;
 
@@ -33,8 +35,8 @@ enum DestinationFactorIndex {
     DestinationOneMinusSrcColour = 7,
 };
 
-constexpr int SourceFactorCount = 9;
-constexpr int DestinationFactorCount = 8;
+constexpr int SourceFactorCount = limits::blendSource.hi + 1;
+constexpr int DestinationFactorCount = limits::blendDestination.hi + 1;
 extern const BlendFactor sourceFactors[SourceFactorCount];
 extern const BlendFactor destinationFactors[DestinationFactorCount];
 extern const GLenum polygonModes[3];

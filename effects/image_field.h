@@ -3,6 +3,7 @@
 
 #include "core/oscillator_bank.h"
 #include "core/scene_object.h"
+#include "core/setting_limits.h"
 #include "effects/tess_quad.h"
 
 class SwarmPictures;
@@ -12,7 +13,7 @@ struct ImageColorRow {
     float red, green, blue;
     int alphaTest;
 };
-constexpr int ImageColorRowCount = 11;
+constexpr int ImageColorRowCount = limits::imageOption.hi + 1;
 extern const ImageColorRow imageColorRows[ImageColorRowCount];
 
 class ImageField : public SceneObject {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "core/folder_scan.h"
 #include "text/app_log.h"
 
 namespace {
@@ -23,6 +24,11 @@ bool glTakesAnySize() {
 
 void SwarmPictures::start(const std::string& folder, unsigned seed) {
     if (folder.empty() || loaderStarted) return;
+    const std::string unusable = unusablePicturePath(folder);
+    if (!unusable.empty()) {
+        logLine(unusable.c_str());
+        return;
+    }
     powerOfTwo = !glTakesAnySize();
     PictureLimits limits;
     limits.powerOfTwo = powerOfTwo;

@@ -5,13 +5,14 @@
 
 #include <string>
 
+#include "core/setting_limits.h"
 #include "textures/picture.h"
 #include "textures/picture_loader.h"
 #include "textures/texture.h"
 
 class SwarmPictures {
   public:
-    static constexpr int MaxPictures = 30;
+    static constexpr int MaxPictures = limits::imageCount.hi;
     // A new picture for one image this often once all have one: with 30 images each picture
     // stays about two minutes, and the change falls on an image that can hardly be seen.
     static constexpr float ChangeSeconds = 4.0f;
@@ -23,8 +24,9 @@ class SwarmPictures {
     SwarmPictures() = default;
     ~SwarmPictures() { stop(); }
 
-    // With a GL context current: pictures from `folder` (a folder or one file). The sides
-    // are powers of two when this GL needs them (before 2.0 without the extension).
+    // With a GL context current: pictures from `folder` (a folder or one picture file; any
+    // other path is one log line and no loader). The sides are powers of two when this GL
+    // needs them (before 2.0 without the extension).
     void start(const std::string& folder, unsigned seed);
     // Ends the loader; the textures stay until the objects are destroyed.
     void stop();

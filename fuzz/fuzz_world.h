@@ -9,10 +9,10 @@
 
 #include "app/shell.h"
 #include "app/singletons.h"
-#include "core/platform.h"
 #include "core/random.h"
 #include "dialogs/dialog_item.h"
 #include "dialogs/dialog_manager.h"
+#include "support/test_platform.h"
 #include "support/wired_world.h"
 #include "text/app_log.h"
 

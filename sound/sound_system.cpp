@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/app_context.h"
@@ -17,13 +18,39 @@
 #include "sound/song.h"
 #include "text/app_log.h"
 
+// The open device, its context and the source pool. It releases what it holds, in the
+// reverse order of opening, so a set-up that stops half way and the release at the end free
+// the same things the same way.
 struct SoundSystem::Output {
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
+    bool sourcesMade = false;
     ALuint sources[channelCount] = {};
     Sample* attached[channelCount] = {};
     int flat[channelCount] = {};
     int rate = 44000;
+
+    // Makes the context current and the pool's sources in it: 0, or the library's error code.
+    int startChannels() {
+        alGetError();
+        if (!alcMakeContextCurrent(context)) return 3;
+        alGenSources(channelCount, sources);
+        if (alGetError() != AL_NO_ERROR) return 17;
+        sourcesMade = true;
+        return 0;
+    }
+
+    Output() = default;
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+    ~Output() {
+        if (sourcesMade) alDeleteSources(channelCount, sources);
+        if (context) {
+            alcMakeContextCurrent(nullptr);
+            alcDestroyContext(context);
+        }
+        if (device) alcCloseDevice(device);
+    }
 };
 
 namespace {
@@ -169,14 +196,13 @@ int SoundSystem::init() {
 
     // 5. Driver: open the chosen device (the default one for driver -1). A chosen device that
     // cannot be opened gives way to the default, which step 2 found working.
-    Output* out = new Output;
+    std::unique_ptr<Output> out(new Output);
     out->device = alcOpenDevice(driver >= 0 ? deviceName(devices, driver) : nullptr);
     if (!out->device && driver >= 0) {
         driver = -1;
         out->device = alcOpenDevice(nullptr);
     }
     if (!out->device) {
-        delete out;
         logLine("Snd: Cannot set driver");
         return 4;
     }
@@ -186,30 +212,14 @@ int SoundSystem::init() {
         ALC_FREQUENCY, mixRate, ALC_MONO_SOURCES, channelCount, ALC_STEREO_SOURCES, 1, 0};
     out->context = alcCreateContext(out->device, attributes);
     if (!out->context) {
-        alcCloseDevice(out->device);
-        delete out;
         logLine("Snd: Cannot set mixer");
         return 5;
     }
 
     // 7. Make it current with the 32 channels.
-    alGetError();
-    int failed = 0;
-    if (!alcMakeContextCurrent(out->context)) {
-        lastError_ = 3;
-        failed = 1;
-    } else {
-        alGenSources(channelCount, out->sources);
-        if (alGetError() != AL_NO_ERROR) {
-            lastError_ = 17;
-            failed = 1;
-        }
-    }
-    if (failed) {
-        alcMakeContextCurrent(nullptr);
-        alcDestroyContext(out->context);
-        alcCloseDevice(out->device);
-        delete out;
+    lastError_ = out->startChannels();
+    if (lastError_ != 0) {
+        out.reset();
         logLine("Snd: bad initilization:");
         logLastError();
         return 6;
@@ -218,8 +228,7 @@ int SoundSystem::init() {
     // Inverse distance, clamped: full level up to the reference distance, then falling off
     // as reference / distance until the maximum distance, beyond which it stays.
     alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
-    out_ = out;
-    lastError_ = 0;
+    out_ = out.release();
 
     // 8. Success.
     initialised = 1;
@@ -254,10 +263,6 @@ void SoundSystem::release() {
     }
     if (lastSample) freeSample(lastSample);
     if (loadedSong_) freeSong(loadedSong_);
-    alDeleteSources(channelCount, out_->sources);
-    alcMakeContextCurrent(nullptr);
-    alcDestroyContext(out_->context);
-    alcCloseDevice(out_->device);
     delete out_;
     out_ = nullptr;
     initialised = 0;
@@ -265,6 +270,11 @@ void SoundSystem::release() {
 }
 
 // Samples
+
+// A data file's name in the data folder; without places, the name as given.
+std::string SoundSystem::dataFile(const char* fileName) const {
+    return places ? dataPath(*places, fileName) : std::string(fileName);
+}
 
 Sample* SoundSystem::loadSample(const char* fileName) {
     if (!soundsOn) return nullptr;
@@ -276,7 +286,7 @@ Sample* SoundSystem::loadDecoded(const char* fileName) {
         lastError_ = 2;
         return nullptr;
     }
-    return fileName ? decodeSample(dataPath(fileName).c_str(), lastError_)
+    return fileName ? decodeSample(dataFile(fileName).c_str(), lastError_)
                     : decodeSample(nullptr, lastError_);
 }
 
@@ -556,7 +566,7 @@ Song* SoundSystem::loadSong(const char* fileName) {
         lastError_ = 2;
         return nullptr;
     }
-    loadedSong_ = fileName ? openSong(dataPath(fileName).c_str(), out_->rate, lastError_)
+    loadedSong_ = fileName ? openSong(dataFile(fileName).c_str(), out_->rate, lastError_)
                            : openSong(nullptr, out_->rate, lastError_);
     return loadedSong_;
 }

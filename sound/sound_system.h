@@ -2,7 +2,10 @@
 // around the camera, and one tracker module as background music.
 #pragma once
 
+#include <string>
+
 class AppContext;
+struct FilePlaces;
 struct Sample; // a decoded WAV, owned by the sound system
 struct Song;   // a loaded music module, owned by the sound system
 
@@ -77,11 +80,14 @@ class SoundSystem {
     float distanceScale = 1000;
     float distanceFactor = 20;
     AppContext* context = nullptr;
+    // Where the samples and songs are read from, handed at start-up.
+    const FilePlaces* places = nullptr;
     Sample* lastSample = nullptr;
     Song* music = nullptr;
     Sample* cricketSample = nullptr;
 
   private:
+    std::string dataFile(const char* fileName) const;
     struct Output; // the open device, its context and the source pool
     int firstFreeChannel() const;
     void attach(int channel, Sample* sample);

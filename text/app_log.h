@@ -4,11 +4,15 @@
 
 #include <string>
 
+struct FilePlaces;
+
 // Returns 0 when the line reached the file, 1 when the file could not be opened.
 int logLine(const char* message);
 
 // Whether entries are echoed to standard output (on until switched off).
 void setLogEcho(bool on);
+// Where the log goes: handed by the entry point before the first entry.
+void setLogPlaces(const FilePlaces* places);
 // The X screen the program draws on, set before the first entry: a program on screen N > 0
 // keeps its log in "app-screenN.log", so that one program per screen keeps a whole log.
 void setLogScreen(int screen);
@@ -16,5 +20,32 @@ void setLogScreen(int screen);
 // running program holds that one, "app-PID.log" after this process.
 const std::string& logFileName();
 
-// For tests: the next entry starts a fresh file again, as a new run's first entry.
-void resetLogForTest();
+// The log of this process: the file its first entry chose and the lock it holds on it. The
+// free functions above use the one instance, programLog; a fresh instance's first entry chooses
+// and empties its file again, as a new run's does.
+class ProgramLog {
+  public:
+    ProgramLog() = default;
+    ~ProgramLog();
+    ProgramLog(const ProgramLog&) = delete;
+    // Takes the other's file and lock; its own lock is released.
+    ProgramLog& operator=(ProgramLog&& other) noexcept;
+
+    int line(const char* message);
+    bool echo = true;
+    int screen = 0;
+    // The folder the log goes to; without places, the working folder.
+    const FilePlaces* places = nullptr;
+    const std::string& fileName() const { return fileName_; }
+
+  private:
+    void chooseFile();
+    std::string path() const;
+    bool claim(const std::string& path);
+    bool started_ = false;
+    std::string fileName_;
+    // Held for the whole run: a lock on the log file tells a program started later that the
+    // name is taken, and goes away with the process however it ends.
+    int lockFd_ = -1;
+};
+extern ProgramLog programLog;

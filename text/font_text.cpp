@@ -24,14 +24,12 @@ GlyphCell glyphCell(unsigned char byte) {
 
 namespace {
 // A sine of oscillator k's phase in -1..1 (amplitude 2, offset -1).
-float swing(int k, float freq) {
-    const OscillatorBank* bank = textWiring.bank;
+float swing(const OscillatorBank* bank, int k, float freq) {
     return bank ? bank->value(k, freq, 2, -1) : 0.0f;
 }
 
 // A shifted sine of oscillator k's phase in 0.75..2.25.
-float swell(int k, float freq, float shift) {
-    const OscillatorBank* bank = textWiring.bank;
+float swell(const OscillatorBank* bank, int k, float freq, float shift) {
     if (bank) return bank->valueShifted(k, freq, shift, 1.5f, 0.75f);
     return (std::sin(shift) * 0.5f + 0.5f) * 1.5f + 0.75f;
 }
@@ -43,20 +41,21 @@ void TextLabel::drawText(const char* s, float x, float y, float size) {
     position[1] = y;
     textSize = size;
 
+    const OscillatorBank* bank = wiring ? wiring->bank : nullptr;
     // Tilt and drift are shared by the whole string; the wave is per glyph.
     float a = 0, b = 0;
     if (tiltOn) {
-        a = swing(1, tiltSpeedX * 100) * size * tiltAmountX * 0.2f;
-        b = swing(2, tiltSpeedY * 100) * size * tiltAmountY * 0.2f;
+        a = swing(bank, 1, tiltSpeedX * 100) * size * tiltAmountX * 0.2f;
+        b = swing(bank, 2, tiltSpeedY * 100) * size * tiltAmountY * 0.2f;
     }
     float dx = 0, dy = 0;
     if (driftOn) {
-        dx = swing(3, driftSpeedX * 100) * size * driftAmountX * 0.5f;
-        dy = swing(4, driftSpeedY * 100) * size * driftAmountY * 0.5f;
+        dx = swing(bank, 3, driftSpeedX * 100) * size * driftAmountX * 0.5f;
+        dy = swing(bank, 4, driftSpeedY * 100) * size * driftAmountY * 0.5f;
     }
     float penX = x + dx;
     const float lineY = y + dy;
-    const float now = textWiring.clock ? textWiring.clock->now : 0.0f;
+    const float now = clockNow();
 
     if (alphaTestOn) {
         glEnable(GL_ALPHA_TEST);
@@ -68,7 +67,7 @@ void TextLabel::drawText(const char* s, float x, float y, float size) {
     }
     glDepthMask(GL_FALSE);
     glEnable(GL_TEXTURE_2D);
-    if (textWiring.font) textWiring.font->bind();
+    if (wiring && wiring->font) wiring->font->bind();
     glColor4f(color[0] * brightness, color[1] * brightness, color[2] * brightness, color[3]);
     // Text stays solid while the scene is drawn as lines or points.
     glPushAttrib(GL_POLYGON_BIT);
@@ -79,8 +78,8 @@ void TextLabel::drawText(const char* s, float x, float y, float size) {
         float sx = 1, sy = 1;
         if (waveOn) {
             const float p = (i - 5 * now) * waveSpacing;
-            sx = swell(5, waveSpeedX * 25, p) * waveAmountX * 0.5f;
-            sy = swell(6, waveSpeedY * 25, p) * waveAmountY * 0.5f;
+            sx = swell(bank, 5, waveSpeedX * 25, p) * waveAmountX * 0.5f;
+            sy = swell(bank, 6, waveSpeedY * 25, p) * waveAmountY * 0.5f;
         }
         const float hw = size * 0.5f * sx;
         const float h = size * sy;

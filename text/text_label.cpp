@@ -7,13 +7,9 @@
 #include "core/frame_clock.h"
 #include "core/screen.h"
 
-TextWiring textWiring;
-
-namespace {
-float clockNow() {
-    return textWiring.clock ? textWiring.clock->now : 0.0f;
+float TextLabel::clockNow() const {
+    return wiring && wiring->clock ? wiring->clock->now : 0.0f;
 }
-} // namespace
 
 void TextLabel::reset() {
     position[0] = 20;
@@ -61,8 +57,8 @@ void TextLabel::drawIfShown() {
     if (clockNow() < shownUntil) {
         // Only a label drawn inside a letterboxed picture area asks for the black clear; the
         // frame draws its own labels after setting the letterbox back to 0, so they never do.
-        if (textWiring.screen && textWiring.screen->letterboxSize != 0)
-            textWiring.screen->clearCount = 1;
+        Screen* screen = wiring ? wiring->screen : nullptr;
+        if (screen && screen->letterboxSize != 0) screen->clearCount = 1;
         drawText(text, position[0], position[1], textSize);
     } else {
         shownUntil = 0;

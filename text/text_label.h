@@ -9,6 +9,16 @@ class FrameClock;
 class OscillatorBank;
 class Screen;
 
+// What every label draws with: the font, the clock of its timer and waves, the bank of its
+// tilt, drift and wave, the screen whose letterbox a shown label asks to clear. Start-up hands
+// each label the program's one.
+struct TextWiring {
+    Texture* font = nullptr;
+    FrameClock* clock = nullptr;
+    OscillatorBank* bank = nullptr;
+    Screen* screen = nullptr;
+};
+
 class TextLabel : public SceneObject {
   public:
     static constexpr int TextCapacity = 84; // 83 characters and a terminator
@@ -46,6 +56,11 @@ class TextLabel : public SceneObject {
     float waveSpeedX = 1, waveSpeedY = 1, waveAmountX = 1, waveAmountY = 1;
     float waveSpacing = 1;
     char text[TextCapacity] = {};
+    // Without it a label draws untextured, still, and with its clock at 0.
+    const TextWiring* wiring = nullptr;
+
+  protected:
+    float clockNow() const;
 };
 
 // One character's cell in the 16 x 8 font image: texture coordinates of its bottom-left
@@ -55,15 +70,6 @@ struct GlyphCell {
     float s0, t0, s1, t1;
 };
 GlyphCell glyphCell(unsigned char byte);
-
-// What every label draws with; start-up wires them.
-struct TextWiring {
-    Texture* font = nullptr;
-    FrameClock* clock = nullptr;
-    OscillatorBank* bank = nullptr;
-    Screen* screen = nullptr;
-};
-extern TextWiring textWiring;
 
 class FpsClock : public TextLabel {
   public:

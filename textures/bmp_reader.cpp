@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "core/file_paths.h"
 #include "textures/texture.h"
 
 namespace {
@@ -124,8 +123,7 @@ unsigned char pixelBuffer[BmpMaxPixels * 4];
 int upload(Texture& texture, const char* path, int alpha, int threshold, int mipmapped,
            BmpLayout layout, GLenum format) {
     int w = 0, h = 0;
-    const int result =
-        readBmpFile(dataPath(path).c_str(), alpha, threshold, layout, pixelBuffer, &w, &h);
+    const int result = readBmpFile(path, alpha, threshold, layout, pixelBuffer, &w, &h);
     if (result != 0) return result;
     texture.bind();
     Texture::setFilters(mipmapped);

@@ -457,120 +457,164 @@ int decodeGif(const unsigned char* bytes, size_t size, const PictureLimits& limi
     return result;
 }
 
-int decodeBmpPicture(const unsigned char* bytes, size_t size, const PictureLimits& limits,
-                     DecodeTarget& target) {
-    if (size < 26 || bytes[0] != 'B' || bytes[1] != 'M') return PictureDamaged;
-    const uint32_t dataStart = le32(bytes + 10);
-    const uint32_t headerSize = le32(bytes + 14);
-    if (headerSize != 12 && (headerSize < 40 || headerSize > 1024)) return PictureDamaged;
-    if (14 + static_cast<size_t>(headerSize) > size) return PictureDamaged;
-    const unsigned char* h = bytes + 14;
-    long long w = 0, height = 0;
+namespace {
+
+// What a BMP file's headers say about its pixels.
+struct BmpHeader {
+    uint32_t dataStart = 0;
+    uint32_t headerSize = 0;
+    long long width = 0, height = 0;
+    bool topDown = false;
     int bits = 0;
     uint32_t compression = 0, colours = 0;
-    if (headerSize == 12) {
-        w = le16(h + 4);
-        height = le16(h + 6);
-        bits = le16(h + 10);
+    bool fields = false; // the pixels are bit fields (16 or 32 bits)
+};
+
+// The file header and the picture header of either form: PictureDecoded, or why not.
+int readBmpHeader(const unsigned char* bytes, size_t size, const PictureLimits& limits,
+                  BmpHeader& b) {
+    if (size < 26 || bytes[0] != 'B' || bytes[1] != 'M') return PictureDamaged;
+    b.dataStart = le32(bytes + 10);
+    b.headerSize = le32(bytes + 14);
+    if (b.headerSize != 12 && (b.headerSize < 40 || b.headerSize > 1024)) return PictureDamaged;
+    if (14 + static_cast<size_t>(b.headerSize) > size) return PictureDamaged;
+    const unsigned char* h = bytes + 14;
+    if (b.headerSize == 12) {
+        b.width = le16(h + 4);
+        b.height = le16(h + 6);
+        b.bits = le16(h + 10);
     } else {
-        w = static_cast<int32_t>(le32(h + 4));
-        height = static_cast<int32_t>(le32(h + 8));
-        bits = le16(h + 14);
-        compression = le32(h + 16);
-        colours = le32(h + 32);
+        b.width = static_cast<int32_t>(le32(h + 4));
+        b.height = static_cast<int32_t>(le32(h + 8));
+        b.bits = le16(h + 14);
+        b.compression = le32(h + 16);
+        b.colours = le32(h + 32);
     }
-    const bool topDown = height < 0;
-    if (topDown) height = -height;
-    if (w <= 0 || height <= 0) return PictureDamaged;
-    if (tooManyPixels(w, height, limits)) return PictureTooManyPixels;
-    const bool fields = compression == 3 || compression == 6;
-    if (compression != 0 && !fields) return PictureDamaged;
+    b.topDown = b.height < 0;
+    if (b.topDown) b.height = -b.height;
+    if (b.width <= 0 || b.height <= 0) return PictureDamaged;
+    if (tooManyPixels(b.width, b.height, limits)) return PictureTooManyPixels;
+    b.fields = b.compression == 3 || b.compression == 6;
+    if (b.compression != 0 && !b.fields) return PictureDamaged;
+    const int bits = b.bits;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
         return PictureDamaged;
-    if (fields && bits != 16 && bits != 32) return PictureDamaged;
+    if (b.fields && bits != 16 && bits != 32) return PictureDamaged;
+    return PictureDecoded;
+}
 
-    // Bit fields sit in the newer headers, or right after the classic one.
+// The channels of a bit-field pixel.
+struct BmpFields {
     BitField red, green, blue, alpha;
-    if (fields) {
-        const size_t at = headerSize >= 52 ? 14 + 40 : 14 + headerSize;
-        if (at + 12 > size) return PictureDamaged;
-        red = BitField(le32(bytes + at));
-        green = BitField(le32(bytes + at + 4));
-        blue = BitField(le32(bytes + at + 8));
-        if (headerSize >= 56 || compression == 6) {
-            if (at + 16 > size) return PictureDamaged;
-            alpha = BitField(le32(bytes + at + 12));
-        }
-    } else if (bits == 16) {
-        red = BitField(0x7C00);
-        green = BitField(0x03E0);
-        blue = BitField(0x001F);
-    }
+};
 
-    // The palette: 4 bytes an entry (3 in the oldest header), fewer entries than the depth
-    // allows when the header says so; indices past it are black.
+// Bit fields sit in the newer headers, or right after the classic one; 16-bit pixels without
+// them are 5-5-5. False when the file ends before them.
+bool readBmpFields(const unsigned char* bytes, size_t size, const BmpHeader& b, BmpFields& f) {
+    if (b.fields) {
+        const size_t at = b.headerSize >= 52 ? 14 + 40 : 14 + b.headerSize;
+        if (at + 12 > size) return false;
+        f.red = BitField(le32(bytes + at));
+        f.green = BitField(le32(bytes + at + 4));
+        f.blue = BitField(le32(bytes + at + 8));
+        if (b.headerSize >= 56 || b.compression == 6) {
+            if (at + 16 > size) return false;
+            f.alpha = BitField(le32(bytes + at + 12));
+        }
+    } else if (b.bits == 16) {
+        f.red = BitField(0x7C00);
+        f.green = BitField(0x03E0);
+        f.blue = BitField(0x001F);
+    }
+    return true;
+}
+
+// The palette as 256 RGBA entries: 4 bytes an entry in the file (3 in the oldest header),
+// fewer entries than the depth allows when the header says so; indices past it are black.
+// Empty for pixels of more than 8 bits.
+std::vector<unsigned char> readBmpPalette(const unsigned char* bytes, size_t size,
+                                          const BmpHeader& b) {
     std::vector<unsigned char> palette;
-    if (bits <= 8) {
-        const size_t entryBytes = headerSize == 12 ? 3 : 4;
-        size_t entries = colours && colours < (1u << bits) ? colours : (1u << bits);
-        const size_t at = 14 + headerSize;
-        const size_t room =
-            dataStart > at ? (std::min<size_t>(dataStart, size) - at) / entryBytes : 0;
-        entries = std::min(entries, room);
-        palette.assign(256 * 4, 0);
-        for (size_t i = 0; i < entries; ++i) {
-            const unsigned char* e = bytes + at + i * entryBytes;
-            palette[i * 4] = e[2];
-            palette[i * 4 + 1] = e[1];
-            palette[i * 4 + 2] = e[0];
-            palette[i * 4 + 3] = 255;
-        }
-        for (size_t i = entries; i < 256; ++i)
-            palette[i * 4 + 3] = 255;
+    if (b.bits > 8) return palette;
+    const size_t entryBytes = b.headerSize == 12 ? 3 : 4;
+    size_t entries = b.colours && b.colours < (1u << b.bits) ? b.colours : (1u << b.bits);
+    const size_t at = 14 + b.headerSize;
+    const size_t room =
+        b.dataStart > at ? (std::min<size_t>(b.dataStart, size) - at) / entryBytes : 0;
+    entries = std::min(entries, room);
+    palette.assign(256 * 4, 0);
+    for (size_t i = 0; i < entries; ++i) {
+        const unsigned char* e = bytes + at + i * entryBytes;
+        palette[i * 4] = e[2];
+        palette[i * 4 + 1] = e[1];
+        palette[i * 4 + 2] = e[0];
+        palette[i * 4 + 3] = 255;
     }
+    for (size_t i = entries; i < 256; ++i)
+        palette[i * 4 + 3] = 255;
+    return palette;
+}
 
-    const size_t rowBytes = ((static_cast<size_t>(w) * bits + 31) / 32) * 4;
-    if (dataStart > size || (size - dataStart) / rowBytes < static_cast<size_t>(height))
+// One row of the file's pixels as RGBA.
+void readBmpRow(const unsigned char* src, const BmpHeader& b, const BmpFields& f,
+                const std::vector<unsigned char>& palette, bool plainAlpha, unsigned char* row) {
+    const int bits = b.bits;
+    for (long long x = 0; x < b.width; ++x) {
+        unsigned char* p = row + static_cast<size_t>(x) * 4;
+        if (bits <= 8) {
+            const size_t bit = static_cast<size_t>(x) * bits;
+            const int index = (src[bit / 8] >> (8 - bits - bit % 8)) & ((1 << bits) - 1);
+            std::memcpy(p, &palette[static_cast<size_t>(index) * 4], 4);
+        } else if (bits == 24 || (bits == 32 && !b.fields)) {
+            const unsigned char* s = src + static_cast<size_t>(x) * (bits / 8);
+            p[0] = s[2];
+            p[1] = s[1];
+            p[2] = s[0];
+            p[3] = bits == 32 && plainAlpha ? s[3] : 255;
+        } else {
+            const uint32_t v = bits == 16 ? le16(src + x * 2) : le32(src + x * 4);
+            p[0] = static_cast<unsigned char>(f.red.channel(v, 0));
+            p[1] = static_cast<unsigned char>(f.green.channel(v, 0));
+            p[2] = static_cast<unsigned char>(f.blue.channel(v, 0));
+            p[3] = static_cast<unsigned char>(f.alpha.channel(v, 255));
+        }
+    }
+}
+
+} // namespace
+
+int decodeBmpPicture(const unsigned char* bytes, size_t size, const PictureLimits& limits,
+                     DecodeTarget& target) {
+    BmpHeader b;
+    const int header = readBmpHeader(bytes, size, limits, b);
+    if (header != PictureDecoded) return header;
+    BmpFields fields;
+    if (!readBmpFields(bytes, size, b, fields)) return PictureDamaged;
+    const std::vector<unsigned char> palette = readBmpPalette(bytes, size, b);
+
+    const size_t rowBytes = ((static_cast<size_t>(b.width) * b.bits + 31) / 32) * 4;
+    if (b.dataStart > size || (size - b.dataStart) / rowBytes < static_cast<size_t>(b.height))
         return PictureDamaged;
-    const unsigned char* pixels = bytes + dataStart;
+    const unsigned char* pixels = bytes + b.dataStart;
 
     // An uncompressed 32-bit file's fourth byte is usually unused and 0: only when some pixel
     // sets it is it taken as alpha.
     bool plainAlpha = false;
-    if (bits == 32 && !fields) {
-        for (size_t i = 3; i < rowBytes * static_cast<size_t>(height) && !plainAlpha; i += 4)
+    if (b.bits == 32 && !b.fields) {
+        for (size_t i = 3; i < rowBytes * static_cast<size_t>(b.height) && !plainAlpha; i += 4)
             plainAlpha = pixels[i] != 0;
     }
 
     int outW = 0, outH = 0;
-    pictureTargetSize(w, height, limits, &outW, &outH);
-    if (!target.scaler.start(static_cast<int>(w), static_cast<int>(height), outW, outH))
+    pictureTargetSize(b.width, b.height, limits, &outW, &outH);
+    if (!target.scaler.start(static_cast<int>(b.width), static_cast<int>(b.height), outW, outH))
         return PictureDamaged;
-    std::vector<unsigned char> row(static_cast<size_t>(w) * 4);
-    for (long long r = 0; r < height; ++r) {
+    std::vector<unsigned char> row(static_cast<size_t>(b.width) * 4);
+    for (long long r = 0; r < b.height; ++r) {
         if (cancelled(limits)) return PictureCancelled;
-        const unsigned char* src = pixels + static_cast<size_t>(r) * rowBytes;
-        for (long long x = 0; x < w; ++x) {
-            unsigned char* p = &row[static_cast<size_t>(x) * 4];
-            if (bits <= 8) {
-                const size_t bit = static_cast<size_t>(x) * bits;
-                const int index = (src[bit / 8] >> (8 - bits - bit % 8)) & ((1 << bits) - 1);
-                std::memcpy(p, &palette[static_cast<size_t>(index) * 4], 4);
-            } else if (bits == 24 || (bits == 32 && !fields)) {
-                const unsigned char* s = src + static_cast<size_t>(x) * (bits / 8);
-                p[0] = s[2];
-                p[1] = s[1];
-                p[2] = s[0];
-                p[3] = bits == 32 && plainAlpha ? s[3] : 255;
-            } else {
-                const uint32_t v = bits == 16 ? le16(src + x * 2) : le32(src + x * 4);
-                p[0] = static_cast<unsigned char>(red.channel(v, 0));
-                p[1] = static_cast<unsigned char>(green.channel(v, 0));
-                p[2] = static_cast<unsigned char>(blue.channel(v, 0));
-                p[3] = static_cast<unsigned char>(alpha.channel(v, 255));
-            }
-        }
-        const long long y = topDown ? r : height - 1 - r;
+        readBmpRow(pixels + static_cast<size_t>(r) * rowBytes, b, fields, palette, plainAlpha,
+                   row.data());
+        const long long y = b.topDown ? r : b.height - 1 - r;
         target.scaler.addRow(static_cast<int>(y), row.data());
     }
     return PictureDecoded;

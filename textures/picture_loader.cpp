@@ -95,20 +95,21 @@ void PictureLoader::run() {
     bool listingReported = false;
     int delivered = 0;
     while (!stopping) {
-        if (!scan.done()) {
-            scan.step(ScanStepEntries);
-            for (size_t i = failed.size(); i < scan.files.size(); ++i)
-                untried.push_back(i);
-            failed.resize(scan.files.size(), 0);
-            listedCount = static_cast<int>(scan.files.size());
-        }
+        if (!scan.done()) scan.step(ScanStepEntries);
+        // Outside the step: a scan of one file (or of nothing) is over when it is made, and
+        // what it found must still be taken in.
+        for (size_t i = failed.size(); i < scan.files.size(); ++i)
+            untried.push_back(i);
+        failed.resize(scan.files.size(), 0);
+        listedCount = static_cast<int>(scan.files.size());
         if (scan.done() && !listingReported) {
             listingReported = true;
             const std::string count = std::to_string(scan.files.size());
-            if (scan.capped() &&
-                !log("Pictures: listing stopped at " + count + " files in " + folder))
-                break;
-            if (!scan.capped() && !log("Pictures: " + count + " files in " + folder)) break;
+            std::string line = "Pictures: " + count + " files in " + folder;
+            if (scan.capped())
+                line = "Pictures: listing stopped at " + count + " files in " + folder;
+            if (scan.singleFile()) line = "Pictures: the one file " + folder;
+            if (!log(line)) break;
         }
         if (untried.empty()) {
             if (!scan.done()) continue;

@@ -196,16 +196,11 @@ TEST(Hosted, LostXConnectionEndsItWithAMessage) {
 // A host's screen may be a locked, shared one: sound only when asked for. The intro's chord,
 // which starts with the intro, shows whether the mix has it.
 TEST(Hosted, QuietUnlessSoundIsAsked) {
-    char pattern[] = "/tmp/vellumora-hosted-mix-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string folder = pattern;
     for (const bool asked : {false, true}) {
-        const std::string wav = folder + (asked ? "/asked.wav" : "/quiet.wav");
-        const std::string conf = folder + "/alsoft.conf";
-        std::ofstream(conf) << "[general]\ndrivers=wave\nsample-type=int16\n[wave]\nfile=" << wav
-                            << "\n";
+        const RunMix capture(asked ? "asked.wav" : "quiet.wav");
+        const std::string& wav = capture.wav();
         RunOptions o;
-        o.env = {"ALSOFT_CONF=" + conf, "ALSOFT_DRIVERS=wave"};
+        o.env = capture.env();
         o.args = {"--root"};
         if (asked) o.args.push_back("--sound");
         ProgramRun run(o);
@@ -227,8 +222,6 @@ TEST(Hosted, QuietUnlessSoundIsAsked) {
         ASSERT_TRUE(soundtest::readMix(wav, mix));
         EXPECT_GT(mix.loudest(0.2, 3.5), soundtest::soundLevel) << "the intro's chord";
     }
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
 }
 
 // ---- Ids that are refused before any window work: exit code 2 and no log.

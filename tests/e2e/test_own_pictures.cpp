@@ -91,3 +91,89 @@ TEST(OwnPictures, HostedWithoutTheOptionTheResourceFileDecides) {
     }
     std::system(("rm -rf '" + home + "'").c_str());
 }
+
+// Whatever --images or the resource file names, the run never crashes: one picture file is the
+// set; a folder gives its pictures; anything else is one line in the log and the swarm's own
+// textures. Hosted as XScreenSaver runs it, and once in its own window.
+TEST(OwnPictures, EveryKindOfPathShowsItsPicturesOrSaysWhyNot) {
+    const std::string dir = makeTemp("own-pictures-paths");
+    greenPictures(dir + "/folder");
+    std::system(("mkdir '" + dir + "/empty' && mkfifo '" + dir + "/pipe.jpg' && printf hi > '" +
+                 dir + "/notes.txt' && cp '" + dir + "/folder/one.png' '" + dir +
+                 "/photo.png' && for t in photo.png notes.txt folder empty missing pipe.jpg; do "
+                 "ln -s \"" +
+                 dir + "/$t\" \"" + dir + "/link-$t\"; done")
+                    .c_str());
+    const std::string keeps = "; the swarm keeps its own textures";
+    const std::string notPicture =
+        " is not a folder or a picture file (.jpg .jpeg .jpe .jfif .png .webp .gif .bmp)" + keeps;
+    struct Case {
+        std::string name;
+        std::string line; // after the path, or "" where pictures show
+        bool ownWindow;
+        bool fromResources;
+    };
+    const Case cases[] = {
+        {"photo.png", "", false, false},
+        {"photo.png", "", true, false},
+        {"photo.png", "", false, true},
+        {"link-photo.png", "", false, false},
+        {"folder", "", false, false},
+        {"link-folder", "", false, false},
+        {"notes.txt", notPicture, false, false},
+        {"notes.txt", notPicture, false, true},
+        {"link-notes.txt", notPicture, false, false},
+        {"pipe.jpg", notPicture, false, false},
+        {"link-pipe.jpg", notPicture, false, false},
+        {"missing", " does not exist" + keeps, false, false},
+        {"link-missing", " is a link to nothing" + keeps, false, false},
+        {"empty", "", false, false},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir + "/" + c.name;
+        SCOPED_TRACE(path + (c.ownWindow ? " in its own window" : "") +
+                     (c.fromResources ? " from ~/.xscreensaver" : ""));
+        RunOptions o;
+        o.env = {"HOME=" + dir};
+        std::ofstream(dir + "/.xscreensaver") << "chooseRandomImages:\tTrue\nimageDirectory:\t"
+                                              << (c.fromResources ? path : "") << "\n";
+        o.args = {c.ownWindow ? "--window" : "--root", "--no-intro", "--user-mode"};
+        if (!c.fromResources) o.args.insert(o.args.end(), {"--images", path});
+        ProgramRun run(o);
+        ASSERT_TRUE(run.start());
+        if (c.ownWindow) {
+            ASSERT_FALSE(run.waitForWindow().empty()) << run.stdoutText();
+        }
+        if (!c.line.empty()) {
+            EXPECT_TRUE(run.waitForLogLine("Pictures: " + path + c.line, 20)) << run.log();
+            ASSERT_TRUE(run.waitForLogLine("Ready...", 20)) << run.log();
+            ProgramRun::pause(1);
+            // That one line, and nothing read.
+            const std::string log = run.log();
+            EXPECT_EQ(log.find("Pictures"), log.rfind("Pictures")) << log;
+        } else if (c.name == "empty") {
+            EXPECT_TRUE(run.waitForLogLine("Pictures: 0 files in " + path, 20)) << run.log();
+        } else {
+            EXPECT_TRUE(run.waitForLogLine("Pictures: the first one shows", 30)) << run.log();
+            const bool file = c.name.find("photo") != std::string::npos;
+            EXPECT_TRUE(run.waitForLogLine(
+                file ? "Pictures: the one file " + path : "Pictures: 4 files in " + path, 5))
+                << run.log();
+            if (c.ownWindow) {
+                ProgramRun::pause(2);
+                const Picture shot = run.screenshot();
+                int w = shot.width, h = shot.height;
+                run.windowSize(w, h);
+                EXPECT_GT(greenShare(shot, w, h), 0.9) << run.folder();
+            }
+        }
+        if (c.ownWindow) {
+            EXPECT_EQ(run.quitAtOnce(15), 0) << run.stdoutText();
+        } else {
+            run.signal(SIGTERM);
+            EXPECT_EQ(run.waitExit(10), 0) << run.log();
+        }
+        expectClosingLines(run);
+    }
+    std::system(("rm -rf '" + dir + "'").c_str());
+}

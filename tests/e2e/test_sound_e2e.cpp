@@ -20,16 +20,10 @@ TEST(SoundE2E, IntroAndMusicReachTheMix) {
         if (!fs::exists(fs::path(VELLUMORA_RUN_DIR) / name))
             GTEST_SKIP() << name << " is not in the run folder yet";
 
-    char pattern[] = "/tmp/vellumora-mix-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string folder = pattern;
-    const std::string wav = folder + "/mix.wav";
-    const std::string conf = folder + "/alsoft.conf";
-    std::ofstream(conf) << "[general]\ndrivers=wave\nsample-type=int16\n[wave]\nfile=" << wav
-                        << "\n";
-
+    const RunMix capture;
+    const std::string& wav = capture.wav();
     RunOptions options;
-    options.env = {"ALSOFT_CONF=" + conf, "ALSOFT_DRIVERS=wave"};
+    options.env = capture.env();
     ProgramRun run(options);
     ASSERT_TRUE(run.start());
     ASSERT_FALSE(run.waitForWindow().empty()) << run.stdoutText();
@@ -55,7 +49,4 @@ TEST(SoundE2E, IntroAndMusicReachTheMix) {
     ASSERT_GT(mix.seconds(), 15);
     EXPECT_GT(mix.loudest(0.5, 9.5), soundLevel) << "the intro sound";
     EXPECT_GT(mix.loudest(12, 15), soundLevel) << "the music of the main step";
-
-    std::error_code ec;
-    fs::remove_all(folder, ec);
 }

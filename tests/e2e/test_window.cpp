@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -81,6 +83,35 @@ TEST(Window, StopSignalsEndItCleanlyWithinHalfASecond) {
         ASSERT_TRUE(run.waitForLogLine("Ready...", 30)) << run.stdoutText();
         expectCleanStop(run, sig);
     }
+}
+
+// The X server going away under its own window ends it as a lost connection ends a hosted
+// run: one line on standard error, the closing lines (the sound is released between them),
+// the sound device closed before the process ends (the mix's file is whole only then), exit
+// code 1.
+TEST(Window, LostXConnectionEndsThroughTheClosingLinesWithCodeOne) {
+    const RunMix mix;
+    const std::string& wav = mix.wav();
+    RunOptions o;
+    o.env = mix.env();
+    ProgramRun run(o);
+    ASSERT_TRUE(run.start());
+    ASSERT_FALSE(run.waitForWindow().empty()) << run.stdoutText();
+    ASSERT_TRUE(run.waitForLogLine("Ready...", 30)) << run.stdoutText();
+    run.stopServer();
+    EXPECT_EQ(run.waitExit(5), 1) << run.stdoutText();
+    EXPECT_NE(run.stdoutText().find("vellumora: lost the connection to the X server\n"),
+              std::string::npos)
+        << run.stdoutText();
+    expectClosingLines(run);
+    // The RIFF header's size is written when the device closes.
+    std::ifstream in(wav, std::ios::binary);
+    unsigned char header[8] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    const uintmax_t riffSize =
+        header[4] | header[5] << 8 | header[6] << 16 | static_cast<uintmax_t>(header[7]) << 24;
+    EXPECT_GT(riffSize, 44u) << "the sound device was not closed";
+    EXPECT_EQ(riffSize + 8, std::filesystem::file_size(wav)) << "the sound device was not closed";
 }
 
 // Alpha planes are asked for only on a desktop of 8 bits a colour with no compositing manager:

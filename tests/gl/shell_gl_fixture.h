@@ -9,8 +9,8 @@
 
 #include "app/shell.h"
 #include "app/singletons.h"
-#include "core/platform.h"
 #include "support/gl_context.h"
+#include "support/test_platform.h"
 #include "support/wired_world.h"
 #include "text/app_log.h"
 

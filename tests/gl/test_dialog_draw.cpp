@@ -12,11 +12,11 @@
 #include "app/dialog_definitions.h"
 #include "app/shell.h"
 #include "app/singletons.h"
-#include "core/platform.h"
 #include "dialogs/dialog_item.h"
 #include "dialogs/dialog_manager.h"
 #include "quad_feedback.h"
 #include "support/gl_context.h"
+#include "support/test_platform.h"
 #include "text/text_label.h"
 
 namespace {
@@ -57,9 +57,8 @@ class DialogDraw : public GlTest {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glBindTexture(GL_TEXTURE_2D, 0);
-        DialogItem::controlsTexture = &white;
         // Captions belong to the text tests; here only the widgets' quads are measured.
-        DialogItem::dialogLabel = nullptr;
+        dialogManager.look = DialogLook{&white, nullptr, 10};
 
         DialogManager& m = dialogManager;
         m.reset();
@@ -75,8 +74,7 @@ class DialogDraw : public GlTest {
 
     void TearDown() override {
         dialogManager.reset();
-        DialogItem::controlsTexture = &controlsTexture;
-        DialogItem::dialogLabel = &dialogLabel;
+        dialogManager.look = DialogLook{&controlsTexture, &dialogLabel, 10};
         lastBoundTextureName = 0;
     }
 
@@ -267,10 +265,10 @@ TEST_P(DialogItemTexts, CaptionAndValueInTheirPlaces) {
     const ItemTextCase& c = GetParam();
     TextLabel caption;
     caption.slant = 0;
-    DialogItem::dialogLabel = &caption;
-    DialogItem::itemTextSize = c.textSize;
+    const DialogLook look{&white, &caption, c.textSize};
     std::unique_ptr<DialogItem> item(createDialogItem(c.kind));
     ASSERT_NE(item, nullptr);
+    item->look = &look;
     if (c.kind == SliderKind)
         item->setup("Caption", 7, 0, c.kind, 30, 100, c.width, 24, c.value, c.integer ? 1 : 0,
                     c.integer ? 30.9f : 1, c.integer, 1);

@@ -49,10 +49,9 @@ class FontTextTest : public GlTest {
         clock.now = 3.25f;
         bank.init(8);
         bank.advance(0.5f, 1.0f);
-        textWiring = TextWiring{&font, &clock, &bank, &screen};
+        wiring = TextWiring{&font, &clock, &bank, &screen};
         uploadFont(font, true);
     }
-    void TearDown() override { textWiring = TextWiring{}; }
 
     std::vector<Quad> capture(TextLabel& label, const char* s, float x, float y, float size) {
         return captureQuads([&] { label.drawText(s, x, y, size); });
@@ -62,6 +61,7 @@ class FontTextTest : public GlTest {
     FrameClock clock;
     OscillatorBank bank{2.0f, 0.1f, 1.0f};
     Screen screen;
+    TextWiring wiring;
 };
 
 void expectVertex(const Vertex& v, float x, float y, float s, float t) {
@@ -73,6 +73,7 @@ void expectVertex(const Vertex& v, float x, float y, float s, float t) {
 
 TEST_F(FontTextTest, TwoCharactersGiveTwoSlantedQuadsNinePixelsApart) {
     TextLabel label;
+    label.wiring = &wiring;
     const std::vector<Quad> quads = capture(label, "AB", 100, 50, 10);
     ASSERT_EQ(quads.size(), 2u);
     ASSERT_EQ(quads[0].size(), 4u);
@@ -92,6 +93,7 @@ TEST_F(FontTextTest, TwoCharactersGiveTwoSlantedQuadsNinePixelsApart) {
 
 TEST_F(FontTextTest, SpaceShowsTheTopLeftCell) {
     TextLabel label;
+    label.wiring = &wiring;
     const std::vector<Quad> quads = capture(label, " ", 50, 50, 10);
     ASSERT_EQ(quads.size(), 1u);
     ASSERT_EQ(quads[0].size(), 4u);
@@ -101,8 +103,10 @@ TEST_F(FontTextTest, SpaceShowsTheTopLeftCell) {
 
 TEST_F(FontTextTest, EffectsOffLeaveTheGeometryAloneWhateverTheirSettings) {
     TextLabel plain;
+    plain.wiring = &wiring;
     const std::vector<Quad> expected = capture(plain, "Hello", 60, 80, 12);
     TextLabel styled;
+    styled.wiring = &wiring;
     styled.tiltSpeedX = styled.tiltAmountY = 3;
     styled.driftAmountX = styled.driftSpeedY = 2.5f;
     styled.waveAmountX = styled.waveSpacing = 4;
@@ -117,6 +121,7 @@ TEST_F(FontTextTest, EffectsOffLeaveTheGeometryAloneWhateverTheirSettings) {
 
 TEST_F(FontTextTest, TiltTurnsEveryGlyphTheSameWayAndKeepsItsCentre) {
     TextLabel label;
+    label.wiring = &wiring;
     label.tiltOn = 1;
     label.slant = 0;
     const std::vector<Quad> quads = capture(label, "ABC", 60, 80, 20);
@@ -144,6 +149,7 @@ TEST_F(FontTextTest, DriftMovesTheLineAndTiltTurnsTheGlyphByTheirShares) {
     bank.phase[3] = Sixth / 100;
     bank.phase[4] = -Sixth / 100;
     TextLabel label;
+    label.wiring = &wiring;
     label.tiltOn = 1;
     label.driftOn = 1;
     label.slant = 0;
@@ -160,6 +166,7 @@ TEST_F(FontTextTest, DriftMovesTheLineAndTiltTurnsTheGlyphByTheirShares) {
 
 TEST_F(FontTextTest, WaveKeepsEveryGlyphBetweenThreeEighthsAndNineEighthsWide) {
     TextLabel label;
+    label.wiring = &wiring;
     label.waveOn = 1;
     label.waveAmountX = 2;
     const std::vector<Quad> quads = capture(label, "abcdefghijklmnop", 20, 128, 10);
@@ -181,6 +188,7 @@ TEST_F(FontTextTest, StateAfterDrawingIsWhatTheTextLeavesBehind) {
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     glDepthMask(GL_TRUE);
     TextLabel label;
+    label.wiring = &wiring;
     label.alphaTestOn = 1;
     label.blendOn = 1;
     for (const char* s : {"Text", ""}) {
@@ -216,6 +224,7 @@ TEST_F(FontTextTest, AlphaTestAndBlendOffLeaveTheCallersSettings) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
     TextLabel label;
+    label.wiring = &wiring;
     label.drawText("Text", 30, 30, 10);
     EXPECT_TRUE(glIsEnabled(GL_ALPHA_TEST));
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
@@ -230,6 +239,7 @@ TEST_F(FontTextTest, PolygonModeLinesStillDrawsSolidGlyphs) {
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     uploadFont(font, false);
     TextLabel label;
+    label.wiring = &wiring;
     label.slant = 0;
     label.drawText("A", 100, 100, 40);
     const Rgba inside = OffscreenGl::pixel(100, 100);
@@ -239,6 +249,7 @@ TEST_F(FontTextTest, PolygonModeLinesStillDrawsSolidGlyphs) {
 TEST_F(FontTextTest, BrightnessHalvesTheColourButNotTheAlpha) {
     uploadFont(font, false);
     TextLabel label;
+    label.wiring = &wiring;
     label.setColour(1, 1, 0);
     label.brightness = 0.5f;
     label.slant = 0;
@@ -262,6 +273,7 @@ TEST_F(FontTextTest, EachByteShowsItsCellAndHighBytesRepeatTheFirstCells) {
         SCOPED_TRACE(static_cast<int>(c.byte));
         glClear(GL_COLOR_BUFFER_BIT);
         TextLabel label;
+        label.wiring = &wiring;
         label.slant = 0;
         const char s[2] = {static_cast<char>(c.byte), 0};
         label.drawText(s, 128, 128, 64);

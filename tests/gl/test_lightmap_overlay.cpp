@@ -6,9 +6,9 @@
 
 #include "app/shell.h"
 #include "app/singletons.h"
-#include "core/platform.h"
 #include "core/random.h"
 #include "support/gl_context.h"
+#include "support/test_platform.h"
 #include "support/wired_world.h"
 #include "textures/lightmap.h"
 #include "textures/procedural.h"

@@ -16,6 +16,7 @@
 #include "app/program.h"
 #include "support/gl_context.h"
 #include "support/show_start.h"
+#include "support/test_platform.h"
 #include "textures/lightmap.h"
 
 namespace fs = std::filesystem;

@@ -136,12 +136,19 @@ TEST_F(StartUp, WiresTheContextAndTheLinks) {
     EXPECT_EQ(dialogManager.mouse, &mouseState);
     EXPECT_EQ(dialogManager.label, &dialogLabel);
     EXPECT_EQ(dialogManager.clock, &frameClock);
-    EXPECT_EQ(DialogItem::controlsTexture, &controlsTexture);
-    EXPECT_EQ(DialogItem::dialogLabel, &dialogLabel);
+    EXPECT_EQ(dialogManager.look.controls, &controlsTexture);
+    EXPECT_EQ(dialogManager.look.label, &dialogLabel);
     EXPECT_EQ(textWiring.font, &fontTexture);
     EXPECT_EQ(textWiring.clock, &frameClock);
     EXPECT_EQ(textWiring.bank, &textBank);
     EXPECT_EQ(textWiring.screen, &screen);
+    const TextLabel* labels[] = {&statusLabel, &titleLabel, &helpLabel,
+                                 &dialogLabel, &errorLabel, &fpsClock};
+    for (const TextLabel* label : labels)
+        EXPECT_EQ(label->wiring, &textWiring);
+    for (const auto* wired : {&frameClock.windowSystem, &keyState.windowSystem,
+                              &mouseState.windowSystem, &camera.windowSystem})
+        EXPECT_EQ(*wired, &platform);
 }
 
 TEST_F(StartUp, CameraStartsAtRestWithItsValues) {

@@ -534,6 +534,25 @@ void ProgramRun::pauseUntil(std::chrono::steady_clock::time_point t0, double sec
     if (left > 0) pause(left);
 }
 
+RunMix::RunMix(const std::string& fileName) {
+    char pattern[] = "/tmp/vellumora-run-mix-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    folder_ = made ? made : "/tmp";
+    wav_ = folder_ + "/" + fileName;
+    conf_ = folder_ + "/alsoft.conf";
+    std::ofstream(conf_) << "[general]\ndrivers=wave\nsample-type=int16\n[wave]\nfile=" << wav_
+                         << "\n";
+}
+
+RunMix::~RunMix() {
+    std::error_code ec;
+    if (folder_ != "/tmp") std::filesystem::remove_all(folder_, ec);
+}
+
+std::vector<std::string> RunMix::env() const {
+    return {"ALSOFT_CONF=" + conf_, "ALSOFT_DRIVERS=wave"};
+}
+
 void expectClosingLines(const std::vector<std::string>& lines, const std::string& log) {
     const std::vector<std::string> closing = {"", "Shutting down...", "Destroying window...", "Fin",
                                               ""};

@@ -157,6 +157,22 @@ double processCpuSeconds(int pid);
 // A binary PPM (P6, comment lines allowed in its header); empty for anything else.
 Picture pictureFromPpm(const std::string& data);
 
+// A folder of its own with OpenAL Soft's configuration for writing a run's mix to a WAV
+// file there (whole only once the program has closed its device); removed with the object.
+class RunMix {
+  public:
+    explicit RunMix(const std::string& fileName = "mix.wav");
+    ~RunMix();
+    RunMix(const RunMix&) = delete;
+    RunMix& operator=(const RunMix&) = delete;
+    const std::string& wav() const { return wav_; }
+    // The environment a run writes its mix with.
+    std::vector<std::string> env() const;
+
+  private:
+    std::string folder_, wav_, conf_;
+};
+
 class Prefs;
 // Options that start the program with a settings file holding this record.
 RunOptions withSettings(const Prefs& record);

@@ -10,17 +10,16 @@
 #include "app/program.h"
 #include "app/shell.h"
 #include "app/singletons.h"
-#include "core/platform.h"
+#include "app/wiring.h"
 #include "core/random.h"
 #include "dialogs/dialog_item.h"
 #include "dialogs/dialog_manager.h"
+#include "support/test_platform.h"
 #include "text/app_log.h"
 
-// The registry wired to the program's objects as start-up wires it.
+// The registry and every handed pointer, wired as start-up wires them.
 inline void wireContext() {
-    appContext.wire(&camera, &sceneBank, &keyState, &mouseState, &prefs, &soundSystem, &screen,
-                    &helpLabel, &frameClock);
-    context = &appContext;
+    wireProgram();
 }
 
 inline void wireWorld() {
@@ -32,17 +31,7 @@ inline void wireWorld() {
     frameClock = FrameClock{};
     keyState = KeyState{};
     mouseState = MouseState{};
-    mouseState.dialogsOpen = &dialogsOpen;
     camera = ViewCam{};
-    camera.prefs = &prefs;
-    camera.clock = &frameClock;
-    camera.mouse = &mouseState;
-    camera.keys = &keyState;
-    camera.wanderBank = &wanderBank;
-    camera.orbitBank = &orbitBank;
-    camera.status = &statusLabel;
-    camera.introDone = &introDone;
-    camera.dialogsOpen = &dialogsOpen;
     spotLights = SpotLights{};
     statusLabel.reset();
     statusLabel.text[0] = '\0';
@@ -51,8 +40,6 @@ inline void wireWorld() {
     orbitBank.init(3);
     lightBank.init(4);
     sceneBank.init(9);
-    textWiring.clock = &frameClock;
-    textWiring.screen = &screen;
     wireContext();
 }
 
@@ -66,14 +53,7 @@ inline void wireDialogs() {
     m.openTarget = m.openFraction = m.brightness = 0;
     m.dragCurrentX = m.dragCurrentY = m.dragStartX = m.dragStartY = 0;
     m.dragBaseX = m.dragBaseY = 0;
-    m.keys = &keyState;
-    m.mouse = &mouseState;
-    m.label = &dialogLabel;
-    m.clock = &frameClock;
-    m.build = buildDialog;
-    m.act = dialogAction;
-    DialogItem::dialogLabel = &dialogLabel;
-    DialogItem::controlsTexture = &controlsTexture;
+    wireContext();
 }
 
 // The program's own start, on the recording platform, in a window of this size with the

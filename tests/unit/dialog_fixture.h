@@ -14,9 +14,9 @@
 
 #include "app/shell.h"
 #include "app/singletons.h"
-#include "core/platform.h"
 #include "dialogs/dialog_item.h"
 #include "dialogs/dialog_manager.h"
+#include "support/test_platform.h"
 #include "text/app_log.h"
 
 class DialogTest : public ::testing::Test {

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/test_platform.h"
 #include "text/app_log.h"
 
 namespace {

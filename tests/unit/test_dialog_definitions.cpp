@@ -132,7 +132,7 @@ TEST_F(DialogDefinitions, EveryDialogsItemTableAtTwoWindowHeights) {
             DialogManager& m = dialogManager;
             ASSERT_EQ(m.dialogId, d.id);
             ASSERT_EQ(m.itemCount, 2 + static_cast<int>(d.items.size()));
-            EXPECT_EQ(DialogItem::itemTextSize, d.textSize);
+            EXPECT_EQ(m.look.textSize, d.textSize);
             EXPECT_EQ(dialogLabel.tiltOn, d.textSize == 20 ? 1 : 0);
             EXPECT_EQ(dialogLabel.alphaTestOn, d.textSize == 20 ? 1 : 0);
 

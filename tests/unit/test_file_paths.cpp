@@ -13,7 +13,10 @@
 #include <fstream>
 #include <string>
 
+#include "app/shell.h"
+#include "app/singletons.h"
 #include "core/file_paths.h"
+#include "core/prefs.h"
 
 namespace fs = std::filesystem;
 
@@ -155,19 +158,20 @@ TEST_P(XdgFolders, SettingsAndLogGoWhereTheVariablesSay) {
     if (c.expectConfig[0]) {
         EXPECT_EQ(p.configDir, root + "/" + c.expectConfig);
         filePlaces = p;
-        EXPECT_EQ(settingsPath("Vellumora.pref"), root + "/" + c.expectConfig + "/Vellumora.pref");
+        EXPECT_EQ(settingsPath(filePlaces, "Vellumora.pref"),
+                  root + "/" + c.expectConfig + "/Vellumora.pref");
     } else {
         // Nowhere to write must never fall back to the working folder.
         filePlaces = p;
-        EXPECT_EQ(settingsPath("Vellumora.pref"), "");
+        EXPECT_EQ(settingsPath(filePlaces, "Vellumora.pref"), "");
         EXPECT_NE(preparePlaces(p).find("neither XDG_CONFIG_HOME nor HOME is set"),
                   std::string::npos);
     }
     filePlaces = p;
     if (c.expectState[0])
-        EXPECT_EQ(logPath(), root + "/" + c.expectState + "/app.log");
+        EXPECT_EQ(logPath(filePlaces), root + "/" + c.expectState + "/app.log");
     else
-        EXPECT_EQ(logPath(), "");
+        EXPECT_EQ(logPath(filePlaces), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(FilePaths, XdgFolders, ::testing::ValuesIn(xdgCases),
@@ -180,11 +184,32 @@ TEST_F(FilePathsTest, PreparingMakesTheFoldersAndNamesGoThere) {
     EXPECT_EQ(preparePlaces(filePlaces), "");
     EXPECT_TRUE(fs::is_directory(root + "/home/.config/vellumora"));
     EXPECT_TRUE(fs::is_directory(root + "/home/.local/state/vellumora"));
-    EXPECT_EQ(settingsPath("Vellumora.pref"), root + "/home/.config/vellumora/Vellumora.pref");
-    EXPECT_EQ(logPath(), root + "/home/.local/state/vellumora/app.log");
-    EXPECT_EQ(dataPath("hit.wav"), exeDir + "/hit.wav");
+    EXPECT_EQ(settingsPath(filePlaces, "Vellumora.pref"),
+              root + "/home/.config/vellumora/Vellumora.pref");
+    EXPECT_EQ(logPath(filePlaces), root + "/home/.local/state/vellumora/app.log");
+    EXPECT_EQ(dataPath(filePlaces, "hit.wav"), exeDir + "/hit.wav");
     // Absolute names are left alone.
-    EXPECT_EQ(dataPath("/x/hit.wav"), "/x/hit.wav");
+    EXPECT_EQ(dataPath(filePlaces, "/x/hit.wav"), "/x/hit.wav");
+}
+
+// --help names the files where the record saves and the log writes, by their own names.
+TEST_F(FilePathsTest, HelpNamesTheFilesTheRecordAndTheLogWrite) {
+    const std::string exeDir = withData("run");
+    filePlaces = findPlaces(inputs(folder("scratch"), exeDir + "/vellumora"));
+    ASSERT_EQ(preparePlaces(filePlaces), "");
+    Prefs record;
+    record.applyDefaults();
+    ASSERT_EQ(record.save(settingsBaseName().c_str()), 0);
+    const std::string settings = root + "/home/.config/vellumora/Vellumora.pref";
+    EXPECT_TRUE(fs::is_regular_file(settings));
+    const std::string log = root + "/home/.local/state/vellumora/app.log";
+    EXPECT_EQ(logPath(filePlaces), log);
+    const std::string help = describePlaces(filePlaces);
+    EXPECT_NE(help.find("  settings  " + settings + "\n"), std::string::npos) << help;
+    EXPECT_NE(help.find("  log       " + log + "\n"), std::string::npos) << help;
+    EXPECT_NE(help.find("it keeps Vellumora.pref and app.log there"), std::string::npos) << help;
+    EXPECT_NE(help.find("$XDG_CONFIG_HOME/vellumora/Vellumora.pref"), std::string::npos) << help;
+    EXPECT_NE(help.find("$XDG_STATE_HOME/vellumora/app.log"), std::string::npos) << help;
 }
 
 // The folders a run makes are its user's alone (mode 0700, as the XDG folders ask), down from

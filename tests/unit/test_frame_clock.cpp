@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "core/frame_clock.h"
-#include "core/platform.h"
+#include "support/test_platform.h"
 
 namespace {
 class FrameClockTest : public ::testing::Test {
   protected:
-    void SetUp() override { useTestPlatform(); }
+    void SetUp() override {
+        useTestPlatform();
+        clock.windowSystem = &testPlatformTable();
+    }
     void at(int millis) {
         testPlatform.millis = millis;
         clock.update();
@@ -51,6 +54,7 @@ TEST_F(FrameClockTest, GapOfExactlyOneTenthIsNotCut) {
     for (int base : {0, 1000, 1100, 77777, 600000, 3600000}) {
         SCOPED_TRACE(base);
         FrameClock c;
+        c.windowSystem = &testPlatformTable();
         c.previous = 0;
         testPlatform.millis = base;
         c.update();

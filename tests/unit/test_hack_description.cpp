@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "app/options.h"
+#include "core/prefs.h"
+#include "core/setting_limits.h"
 
 namespace {
 
@@ -230,6 +232,53 @@ TEST_P(HackDescriptionRow, OffersTheLookWithTheTablesRange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, HackDescriptionRow, ::testing::ValuesIn(rows()), rowName);
+
+// Each slider of the description spans the setting's own limits and opens at the record's
+// default, so the settings program offers exactly what the keys and dialogs allow.
+TEST(HackDescription, SlidersSpanTheSettingsLimitsFromTheRecordsDefault) {
+    struct Slider {
+        const char* id;
+        double low, high;
+        const char* member; // the record's member whose default the slider opens at
+    };
+    const Slider sliders[] = {
+        {"count", static_cast<double>(limits::imageCount.lo),
+         static_cast<double>(limits::imageCount.hi), "imageCount"},
+        {"speed", limits::mainSpeed.lo, limits::mainSpeed.hi, "mainSpeed"},
+        {"letterbox", static_cast<double>(limits::letterbox.lo),
+         static_cast<double>(limits::letterbox.hi), "letterbox"},
+    };
+    for (const Slider& want : sliders) {
+        auto e =
+            std::find_if(hackDescription().begin(), hackDescription().end(), [&](const Element& x) {
+                return x.tag == "number" && x.attributes.count("id") &&
+                       x.attributes.at("id") == want.id;
+            });
+        ASSERT_NE(e, hackDescription().end()) << want.id;
+        EXPECT_DOUBLE_EQ(number(*e, "low"), want.low) << want.id;
+        EXPECT_DOUBLE_EQ(number(*e, "high"), want.high) << want.id;
+        const PrefsMember* m = nullptr;
+        for (int i = 0; i < prefsMemberCount; ++i)
+            if (std::string(prefsMembers[i].name) == want.member) m = &prefsMembers[i];
+        ASSERT_NE(m, nullptr) << want.member;
+        EXPECT_DOUBLE_EQ(number(*e, "default"), static_cast<float>(m->defaultValue)) << want.id;
+    }
+    // The frame cap's spin button: the option's own range.
+    auto fps =
+        std::find_if(hackDescription().begin(), hackDescription().end(), [](const Element& x) {
+            return x.attributes.count("id") && x.attributes.at("id") == "maxfps";
+        });
+    ASSERT_NE(fps, hackDescription().end());
+    EXPECT_DOUBLE_EQ(number(*fps, "low"), limits::maxFps.lo);
+    EXPECT_DOUBLE_EQ(number(*fps, "high"), limits::maxFps.hi);
+    // Each fixed scale the description offers is one the picture can be drawn at.
+    for (const auto& [name, use] : uses()) {
+        if (name != "scale") continue;
+        const double v = std::atof(use.value.c_str());
+        EXPECT_GE(v, limits::renderScale.lo) << use.value;
+        EXPECT_LE(v, limits::renderScale.hi) << use.value;
+    }
+}
 
 // The manual page writes each dash as "\-".
 class ManualPageRow : public ::testing::TestWithParam<int> {};

@@ -53,6 +53,7 @@ const ArrowCase arrowCases[] = {
 TEST_F(InputState, ArrowBitsFollowPressesAndReleases) {
     for (const ArrowCase& c : arrowCases) {
         keyState = KeyState{};
+        wireContext();
         for (const KeyEvent& e : c.events) {
             testPlatform.modifiers = e.modifiers;
             if (e.press)
@@ -102,6 +103,7 @@ TEST_F(InputState, ButtonCycleRunsPressHoldReleaseUp) {
     for (const ButtonCase& c : buttonCases) {
         for (int button = 0; button < 3; ++button) {
             mouseState = MouseState{};
+            wireContext();
             std::string seen;
             for (const char* s = c.steps; *s; ++s) {
                 if (*s == 'D') mouseState.onButton(button, ButtonDown);
@@ -137,6 +139,7 @@ TEST_F(InputState, MotionIsOffsetFromWarpInModeOneAndFlippedOtherwise) {
                        {4, -7, -8}}; // out of range: position stays
     for (const Case& c : cases) {
         mouseState = MouseState{};
+        wireContext();
         mouseState.position[0] = -7;
         mouseState.position[1] = -8;
         prefs.cameraMode = c.mode;

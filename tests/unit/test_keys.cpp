@@ -19,8 +19,8 @@
 #include "app/options.h"
 #include "app/shell.h"
 #include "app/singletons.h"
-#include "core/platform.h"
 #include "core/prefs_overrides.h"
+#include "support/test_platform.h"
 #include "support/wired_world.h"
 
 namespace {
@@ -59,12 +59,11 @@ class KeysTest : public ::testing::Test {
         resetShellState();
         useTestPlatform();
         prefs.applyDefaults();
-        wireContext();
-        textWiring = TextWiring{&fontTexture, &frameClock, &textBank, &screen};
         frameClock = FrameClock{};
         frameClock.now = 12.0f;
         screen = Screen{};
         keyState = KeyState{};
+        wireContext();
         mouseState.moved = 0;
         for (int& b : mouseState.buttons)
             b = ButtonIsUp;

@@ -12,6 +12,7 @@
 
 #include "app/options.h"
 #include "core/process_cpu.h"
+#include "core/renderer_kind.h"
 
 namespace {
 
@@ -542,3 +543,74 @@ TEST(Options, HostWindowFromTheEnvironmentAtTheEndsOfTheIdRange) {
 }
 
 } // namespace
+
+// ---- The render scale a command line gives on each kind of renderer: only a software
+// renderer adapts; a fixed --scale holds on either; the last --scale holds whole.
+struct ScaleCase {
+    const char* label;
+    std::vector<std::string> args;
+    RendererKind kind;
+    bool automatic, adapting;
+    float scale;
+    double budget;
+};
+
+const ScaleCase scaleCases[] = {
+    {"own_window_software", {}, RendererKind::Software, false, false, 1, 1.5},
+    {"hosted_software", {"--root"}, RendererKind::Software, true, true, 1, 1.5},
+    {"hosted_hardware", {"--root"}, RendererKind::Hardware, false, false, 1, 1.5},
+    {"auto_hardware", {"--scale", "auto"}, RendererKind::Hardware, true, false, 1, 1.5},
+    {"auto_software", {"--scale", "auto"}, RendererKind::Software, true, true, 1, 1.5},
+    {"fixed_hosted_software",
+     {"--root", "--scale", "0.5"},
+     RendererKind::Software,
+     false,
+     false,
+     0.5f,
+     1.5},
+    {"fixed_hardware", {"--scale", "0.75"}, RendererKind::Hardware, false, false, 0.75f, 1.5},
+    {"fixed_own_window_software",
+     {"--scale", "0.25"},
+     RendererKind::Software,
+     false,
+     false,
+     0.25f,
+     1.5},
+    {"fixed_then_auto",
+     {"--scale", "0.5", "--scale", "auto"},
+     RendererKind::Software,
+     true,
+     true,
+     1,
+     1.5},
+    {"auto_then_fixed",
+     {"--scale", "auto", "--scale", "0.5"},
+     RendererKind::Software,
+     false,
+     false,
+     0.5f,
+     1.5},
+    {"budget", {"--scale", "auto", "--cpu-budget", "1"}, RendererKind::Software, true, true, 1, 1},
+};
+
+void PrintTo(const ScaleCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class RenderScale : public ::testing::TestWithParam<ScaleCase> {};
+
+TEST_P(RenderScale, FollowsTheOptionsAndTheRenderer) {
+    const ScaleCase& c = GetParam();
+    const Parsed p = parse(c.args);
+    ASSERT_EQ(p.result, ParseRun) << p.error;
+    const RenderScaleChoice choice = chooseRenderScale(p.options, c.kind);
+    EXPECT_EQ(choice.automatic, c.automatic);
+    EXPECT_EQ(choice.adapting, c.adapting);
+    EXPECT_FLOAT_EQ(choice.scale, c.scale);
+    EXPECT_DOUBLE_EQ(choice.budget, c.budget);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, RenderScale, ::testing::ValuesIn(scaleCases),
+                         [](const ::testing::TestParamInfo<ScaleCase>& info) {
+                             return std::string(info.param.label);
+                         });

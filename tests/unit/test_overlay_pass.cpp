@@ -6,8 +6,8 @@
 
 #include "app/shell.h"
 #include "app/singletons.h"
-#include "core/platform.h"
 #include "support/font_probe.h"
+#include "support/test_platform.h"
 #include "support/wired_world.h"
 
 namespace {

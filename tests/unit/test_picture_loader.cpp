@@ -2,6 +2,7 @@
 // line each), the bound on finished pictures waiting, the rounds, the cap and stopping.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -189,4 +190,80 @@ TEST(PictureLoader, EmptyMissingAndCappedFolders) {
     EXPECT_EQ(loader.decoded(), 5);
     EXPECT_EQ(lines,
               (std::vector<std::string>{"Pictures: listing stopped at 5 files in " + many.dir}));
+}
+
+// Every kind of path --images or XScreenSaver's imageDirectory may name, and a link to each:
+// a folder or one picture file gives its pictures; anything else gives one line saying why and
+// no pictures, and the loader, were it started on it anyway, finishes with nothing.
+TEST(PictureLoader, EveryKindOfPathAFolderOrOnePictureOrOneLineWhy) {
+    Folder f;
+    f.write("photo.jpg", encodeJpeg(photoImage(32, 24, 3)));
+    f.write("notes.txt", {'h', 'i'});
+    ASSERT_EQ(mkdir((f.dir + "/full").c_str(), 0755), 0);
+    f.write("full/a.png", encodePng(photoImage(8, 8, 1)));
+    f.write("full/b.bmp", encodeBmp32(photoImage(8, 8, 2)));
+    ASSERT_EQ(mkdir((f.dir + "/empty").c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo((f.dir + "/pipe").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((f.dir + "/pipe.jpg").c_str(), 0644), 0);
+    const char* targets[] = {"photo.jpg", "notes.txt", "full", "empty", "missing", "pipe.jpg"};
+    for (const char* target : targets)
+        ASSERT_EQ(symlink((f.dir + "/" + target).c_str(),
+                          (f.dir + "/link-" + target + (target[0] == 'p' ? ".jpg" : "")).c_str()),
+                  0);
+
+    const std::string keeps = "; the swarm keeps its own textures";
+    const std::string notPicture =
+        " is not a folder or a picture file (.jpg .jpeg .jpe .jfif .png .webp .gif .bmp)" + keeps;
+    struct Case {
+        std::string name;
+        std::string why; // after the path; "" for a usable path
+        int pictures;
+        std::string listing; // the loader's line, after "Pictures: "
+    };
+    const std::string d = f.dir + "/";
+    const Case cases[] = {
+        {"photo.jpg", "", 1, "the one file " + d + "photo.jpg"},
+        {"link-photo.jpg.jpg", "", 1, "the one file " + d + "link-photo.jpg.jpg"},
+        {"full", "", 2, "2 files in " + d + "full"},
+        {"link-full", "", 2, "2 files in " + d + "link-full"},
+        {"full/", "", 2, "2 files in " + d + "full/"},
+        {"empty", "", 0, "0 files in " + d + "empty"},
+        {"link-empty", "", 0, "0 files in " + d + "link-empty"},
+        {"notes.txt", notPicture, 0, "0 files in " + d + "notes.txt"},
+        {"link-notes.txt", notPicture, 0, "0 files in " + d + "link-notes.txt"},
+        {"pipe", notPicture, 0, "0 files in " + d + "pipe"},
+        {"pipe.jpg", notPicture, 0, "0 files in " + d + "pipe.jpg"},
+        {"link-pipe.jpg.jpg", notPicture, 0, "0 files in " + d + "link-pipe.jpg.jpg"},
+        {"missing", " does not exist" + keeps, 0, "0 files in " + d + "missing"},
+        {"missing.jpg", " does not exist" + keeps, 0, "0 files in " + d + "missing.jpg"},
+        {"link-missing", " is a link to nothing" + keeps, 0, "0 files in " + d + "link-missing"},
+        {"notes.txt/x.jpg", " cannot be looked at (Not a directory)" + keeps, 0,
+         "0 files in " + d + "notes.txt/x.jpg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = d + c.name;
+        EXPECT_EQ(unusablePicturePath(path), c.why.empty() ? "" : "Pictures: " + path + c.why);
+        PictureLoader loader;
+        loader.start(path, PictureLimits(), 5, 30);
+        int taken = 0;
+        std::vector<std::string> lines;
+        ASSERT_TRUE(waitFor([&] {
+            DecodedPicture p;
+            while (loader.take(p))
+                ++taken;
+            for (const std::string& l : drainLines(loader))
+                lines.push_back(l);
+            return loader.finished();
+        }));
+        DecodedPicture p;
+        while (loader.take(p))
+            ++taken;
+        for (const std::string& l : drainLines(loader))
+            lines.push_back(l);
+        EXPECT_EQ(taken, c.pictures);
+        EXPECT_EQ(loader.listed(), c.pictures);
+        EXPECT_EQ(lines, (std::vector<std::string>{"Pictures: " + c.listing}));
+    }
+    EXPECT_EQ(unusablePicturePath(""), "Pictures: no folder named" + keeps);
 }

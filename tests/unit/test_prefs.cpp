@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/shell.h"
+#include "app/singletons.h"
 #include "core/file_paths.h"
 #include "core/prefs.h"
 
@@ -419,15 +421,25 @@ TEST_F(PrefsFile, ALinkIntoAnotherFolderLeavesNoTemporaryOnEitherSide) {
     std::filesystem::remove_all(target);
 }
 
-// A hosted run reads the settings but never writes them, whatever asks for the save.
+// A hosted run reads the settings but never writes them, whatever asks for the save; the
+// program's own window saves to the same file.
 TEST_F(PrefsFile, AHostedRunLeavesTheFileAsItIs) {
     ASSERT_EQ(patterned(8).save(base.c_str()), 0);
     const std::vector<unsigned char> before = fileBytes(path);
+    const FilePlaces saved = filePlaces;
+    filePlaces = FilePlaces{};
+    filePlaces.configDir = folder;
+    EXPECT_EQ(settingsBaseName(), base);
     filePlaces.settingsWritable = false;
-    const int result = patterned(80).save(base.c_str());
+    const int hosted = saveSettingsFile(patterned(80));
+    const std::vector<unsigned char> afterHosted = fileBytes(path);
     filePlaces.settingsWritable = true;
-    EXPECT_EQ(result, 1);
-    EXPECT_EQ(fileBytes(path), before);
+    const int own = saveSettingsFile(patterned(80));
+    filePlaces = saved;
+    EXPECT_EQ(hosted, 1);
+    EXPECT_EQ(afterHosted, before);
+    EXPECT_EQ(own, 0);
+    EXPECT_NE(fileBytes(path), before);
     EXPECT_EQ(names(), std::vector<std::string>{"Vellumora.pref"});
 }
 

@@ -13,7 +13,8 @@
 #include "app/program.h"
 #include "app/shell.h"
 #include "app/singletons.h"
-#include "core/platform.h"
+#include "app/wiring.h"
+#include "support/test_platform.h"
 #include "text/app_log.h"
 
 namespace {
@@ -89,6 +90,44 @@ TEST_F(ProgramCore, NoPlatformUntilOneIsInstalled) {
     Platform untouched{};
     EXPECT_FALSE(platformComplete(untouched));
     EXPECT_TRUE(platformComplete(testPlatformTable()));
+}
+
+// Each handed link in turn undone after the wiring: the check names it, so a start-up whose
+// wiring dropped it would refuse instead of running with an object that quietly does less.
+struct UndoneLink {
+    const char* name;
+    void (*undo)();
+};
+const UndoneLink undoneLinks[] = {
+    {"the registry", [] { context = nullptr; }},
+    {"the clock's platform", [] { frameClock.windowSystem = nullptr; }},
+    {"the keys' platform", [] { keyState.windowSystem = nullptr; }},
+    {"the mouse's platform", [] { mouseState.windowSystem = nullptr; }},
+    {"the mouse's popup flag", [] { mouseState.dialogsOpen = nullptr; }},
+    {"the camera's links", [] { camera.windowSystem = nullptr; }},
+    {"the camera's links", [] { camera.status = nullptr; }},
+    {"the screen's links", [] { screen.camera = nullptr; }},
+    {"the sound system's registry", [] { soundSystem.context = nullptr; }},
+    {"the sound system's data folder", [] { soundSystem.places = nullptr; }},
+    {"the dialog manager's links", [] { dialogManager.look.controls = nullptr; }},
+    {"the dialog manager's links", [] { dialogManager.act = nullptr; }},
+    {"the text wiring", [] { textWiring.bank = nullptr; }},
+    {"a label's text wiring", [] { errorLabel.wiring = nullptr; }},
+    {"a label's text wiring", [] { fpsClock.wiring = nullptr; }},
+};
+
+TEST_F(ProgramCore, TheWiringMakesEveryLinkAndTheCheckNamesOneThatIsMissing) {
+    wireProgram();
+    EXPECT_EQ(missingLink(), nullptr);
+    for (const UndoneLink& u : undoneLinks) {
+        SCOPED_TRACE(u.name);
+        wireProgram();
+        u.undo();
+        const char* missing = missingLink();
+        ASSERT_NE(missing, nullptr);
+        EXPECT_STREQ(missing, u.name);
+    }
+    wireProgram();
 }
 
 struct EndCase {

@@ -6,9 +6,9 @@
 
 #include "app/shell.h"
 #include "app/singletons.h"
-#include "core/platform.h"
 #include "core/prefs_overrides.h"
 #include "core/random.h"
+#include "support/test_platform.h"
 #include "support/wired_world.h"
 
 namespace {
@@ -172,6 +172,7 @@ TEST_F(Sequencer, TheFirstIntroEndsItsOwnShatterWhoeverIsInControl) {
         SCOPED_TRACE(c.name);
         resetShellState();
         frameClock = FrameClock();
+        wireContext();
         prefs.userMode = c.userMode;
         sceneSequencer(1);
         frameAt(9000);

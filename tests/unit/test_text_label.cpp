@@ -7,8 +7,8 @@
 
 #include "app/shell.h"
 #include "app/singletons.h"
-#include "core/platform.h"
 #include "support/font_probe.h"
+#include "support/test_platform.h"
 
 namespace {
 
@@ -19,9 +19,8 @@ class TextLabelTest : public ::testing::Test {
         useTestPlatform();
         frameClock = FrameClock{};
         screen = Screen{};
-        textWiring = TextWiring{&probe.font, &frameClock, &textBank, &screen};
+        wiring = TextWiring{&probe.font, &frameClock, &textBank, &screen};
     }
-    void TearDown() override { textWiring = TextWiring{}; }
 
     // Whether drawIfShown drew on this frame.
     bool drawnAt(TextLabel& label, float now) {
@@ -32,10 +31,12 @@ class TextLabelTest : public ::testing::Test {
     }
 
     FontProbe probe;
+    TextWiring wiring;
 };
 
 TEST_F(TextLabelTest, ShownForThreeSecondsUpToButNotIncludingTheEnd) {
     TextLabel label;
+    label.wiring = &wiring;
     EXPECT_FALSE(drawnAt(label, 1.0f)) << "a label is hidden until its text is first set";
     frameClock.now = 10.0f;
     label.setText("Pause");
@@ -48,6 +49,7 @@ TEST_F(TextLabelTest, ShownForThreeSecondsUpToButNotIncludingTheEnd) {
 
 TEST_F(TextLabelTest, NewTextRestartsTheTimeAndResetHides) {
     TextLabel label;
+    label.wiring = &wiring;
     frameClock.now = 10.0f;
     label.setText("Pause");
     frameClock.now = 12.0f;
@@ -72,6 +74,7 @@ TEST_F(TextLabelTest, OnlyADrawnLabelUnderALetterboxRequestsAClear) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.letterboxSize);
         TextLabel label;
+        label.wiring = &wiring;
         frameClock.now = 0.5f;
         label.setText("Pause");
         screen.letterboxSize = c.letterboxSize;
@@ -84,6 +87,7 @@ TEST_F(TextLabelTest, OnlyADrawnLabelUnderALetterboxRequestsAClear) {
 
 TEST_F(TextLabelTest, SettersFormatAndNeverOverflow) {
     TextLabel label;
+    label.wiring = &wiring;
     label.setTextFloat("Rotate Speed: %4.2f", 1.111111f);
     EXPECT_STREQ(label.text, "Rotate Speed: 1.11");
     label.setTextFloat("FOV: %3.0f Degrees", 50.0f);
@@ -105,6 +109,7 @@ TEST_F(TextLabelTest, SettersFormatAndNeverOverflow) {
 
 TEST_F(TextLabelTest, DrawTextRemembersWhatItDrewEvenWhenEmpty) {
     TextLabel label;
+    label.wiring = &wiring;
     label.setText("old");
     label.drawText("", 31, 42, 12);
     EXPECT_STREQ(label.text, "");
@@ -140,6 +145,7 @@ TEST(GlyphCell, EveryByteLandsOnOneOfTheFirst128CellsThroughTheRepeat) {
 
 TEST_F(TextLabelTest, FpsFirstTickPublishesOneAndWindowsStayOnWholeSeconds) {
     FpsClock clock;
+    clock.wiring = &wiring;
     frameClock.now = 0;
     clock.tick();
     EXPECT_EQ(clock.fps, 1);
@@ -156,6 +162,7 @@ TEST_F(TextLabelTest, FpsFirstTickPublishesOneAndWindowsStayOnWholeSeconds) {
 
 TEST_F(TextLabelTest, FpsAfterTheClockStepsBackCountsEveryFrameSinceThePublication) {
     FpsClock clock;
+    clock.wiring = &wiring;
     for (int k = 0; k <= 300; ++k) {
         frameClock.now = static_cast<float>(k / 60.0);
         clock.tick();
@@ -181,6 +188,7 @@ TEST_F(TextLabelTest, FpsAfterTheClockStepsBackCountsEveryFrameSinceThePublicati
 
 TEST_F(TextLabelTest, FpsShowPutsTheCountOnItsLabel) {
     FpsClock clock;
+    clock.wiring = &wiring;
     frameClock.now = 4.0f;
     clock.fps = 57;
     clock.show();
