@@ -68,20 +68,8 @@ measure_sway() {
     (cd "$work/run" && exec env -u DISPLAY SWAP_COUNTER_FILE="$file" SWAP_COUNTER_INTERVAL_MS=50 \
         SWAP_COUNTER_TIMES="$times" LD_PRELOAD="$counter" HOME="$work/home" \
         ./vellumora "$@" > "$work/program.out" 2>&1) &
-    local pid=$!
-    sleep "$warmup"
-    local c1 t1 w1; c1=$(swaps "$file"); t1=$(cpu_ticks "$pid"); w1=$(date +%s.%N)
-    sleep "$window"
-    local c2 t2 w2; c2=$(swaps "$file"); t2=$(cpu_ticks "$pid"); w2=$(date +%s.%N)
-    local first; first=$(awk '{print $2}' "$file")
-    kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+    sample_run $! "$file" "$times" "$warmup"
     stop_sway
-    local spread; spread=$(interval_percentiles "$times" "${c1:-0}" "${c2:-0}")
-    awk -v c1="${c1:-0}" -v c2="${c2:-0}" -v t1="${t1:-0}" -v t2="${t2:-0}" -v w1="$w1" \
-        -v w2="$w2" -v tick="$tick" -v first="${first:-0}" 'BEGIN {
-        w = w2 - w1; n = c2 - c1; fps = n / w; cpu = (n > 0) ? (t2 - t1) / tick / n * 1000 : 0;
-        printf "%.1f %.2f %.0f 0 %.2f ", fps, cpu, first, (t2 - t1) / tick / w }'
-    echo "$spread"
 }
 
 echo "LP_NUM_THREADS=$LP_NUM_THREADS, $(nproc) cores, load at start: $(cut -d' ' -f1-3 /proc/loadavg)"
