@@ -66,6 +66,14 @@ double mainMenuChanged(const Picture& a, const Picture& b) {
     return sum / 6;
 }
 
+// The compositor, then the program's own window with these options, running its show.
+bool startShow(SwayRun& run, const std::vector<std::string>& args) {
+    if (!run.start() || !run.startProgram(args) || !run.waitForLogLine("Ready...", 20))
+        return false;
+    ProgramRun::pause(0.5);
+    return true;
+}
+
 void expectEnded(SwayRun& run, int code, double seconds) {
     EXPECT_EQ(run.waitExit(seconds), code) << run.stdoutText() << run.log();
     expectClosingLines(run.logLines(), run.log());
@@ -266,10 +274,7 @@ TEST(Wayland, StopSignalsEndItAtOnceAndCleanly) {
     for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(sig);
         SwayRun run;
-        ASSERT_TRUE(run.start());
-        ASSERT_TRUE(run.startProgram({"--no-intro"}));
-        ASSERT_TRUE(run.waitForLogLine("Ready...", 20)) << run.stdoutText();
-        ProgramRun::pause(0.5);
+        ASSERT_TRUE(startShow(run, {"--no-intro"})) << run.stdoutText();
         const auto t0 = Clock::now();
         run.signal(sig);
         EXPECT_EQ(run.waitExit(5), 0) << run.stdoutText();
@@ -280,10 +285,7 @@ TEST(Wayland, StopSignalsEndItAtOnceAndCleanly) {
 
 TEST(Wayland, TheCompositorsEndEndsItWithCodeOne) {
     SwayRun run;
-    ASSERT_TRUE(run.start());
-    ASSERT_TRUE(run.startProgram({"--no-intro"}));
-    ASSERT_TRUE(run.waitForLogLine("Ready...", 20)) << run.stdoutText();
-    ProgramRun::pause(0.5);
+    ASSERT_TRUE(startShow(run, {"--no-intro"})) << run.stdoutText();
     const auto t0 = Clock::now();
     run.stopCompositor();
     EXPECT_EQ(run.waitExit(5), 1) << run.stdoutText();

@@ -122,7 +122,10 @@ ProgramRun::~ProgramRun() {
 }
 
 std::string ProgramRun::run(const std::string& cmd) const {
-    std::string full = "DISPLAY=" + display() + " " + cmd + " 2>/dev/null";
+    return commandOutput("DISPLAY=" + display() + " " + cmd + " 2>/dev/null");
+}
+
+std::string commandOutput(const std::string& full) {
     FILE* p = popen(full.c_str(), "r");
     if (!p) return "";
     std::string out;

@@ -57,6 +57,8 @@ struct CommandResult {
     int exitCode = -1;
     std::string out, err;
 };
+// What a shell command writes to standard output.
+std::string commandOutput(const std::string& shellCommand);
 // Runs the built program with these arguments and extra environment entries, without X.
 CommandResult runProgramCommand(const std::vector<std::string>& args,
                                 const std::vector<std::string>& env = {});

@@ -187,16 +187,7 @@ std::string SwayRun::command(const std::string& cmd) const {
     std::string full = "env -u DISPLAY";
     for (const std::string& e : clientEnv())
         full += " " + quoted(e);
-    full += " sh -c " + quoted(cmd) + " 2>/dev/null";
-    FILE* p = popen(full.c_str(), "r");
-    if (!p) return "";
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof(buf), p)) > 0)
-        out.append(buf, n);
-    pclose(p);
-    return out;
+    return commandOutput(full + " sh -c " + quoted(cmd) + " 2>/dev/null");
 }
 
 void SwayRun::key(const std::vector<std::string>& keysyms) const {
