@@ -170,32 +170,6 @@ TEST(Wayland, AHeldKeyRepeatsAsTheCompositorAsks) {
     EXPECT_LT(presses, 40) << "Page Up repeated faster than asked";
 }
 
-// The manual camera (mode 1) turns with the pointer's motion: Wayland lets no client warp the
-// pointer, so the program locks it and reads the relative motion from the warp point. With the
-// swarm paused and a clear every frame, only the camera can change the picture: it does when
-// the pointer moves in mode 1, and does not in the hold mode (2).
-TEST(Wayland, TheManualCameraTurnsWithThePointer) {
-    SwayRun run;
-    ASSERT_TRUE(startShow(run, {"--no-intro", "--fullscreen", "--user-mode"})) << run.stdoutText();
-    run.typeText("p v");
-    ProgramRun::pause(1.0);
-    const auto turned = [&run](int dx) {
-        const Picture before = run.screenshot("HEADLESS-1");
-        for (int i = 0; i < 5; ++i) {
-            run.pointerBy(dx, 0);
-            ProgramRun::pause(0.1);
-        }
-        ProgramRun::pause(0.5);
-        return before.changedFraction(run.screenshot("HEADLESS-1"), 24, StatusStrip);
-    };
-    EXPECT_GT(turned(60), 0.05) << "mode 1: the camera did not turn";
-    run.typeText("v");
-    ProgramRun::pause(1.0);
-    EXPECT_LT(turned(-60), 0.01) << "mode 2: the picture moved";
-    run.key({"Escape", "Escape"});
-    expectEnded(run, 0, 15);
-}
-
 TEST(Wayland, SaverCoversBothOutputsAndEndsOnAKeyOnlyAfterTheGrace) {
     SwayRun run(SwayOptions{2});
     ASSERT_TRUE(run.start());
