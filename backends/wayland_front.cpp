@@ -406,9 +406,18 @@ bool sizeBuffer(View* v) {
     return true;
 }
 
+// The primary view's surface as the one frames draw into (after its output went and another
+// view took its place, or a view came back to a saver that had none).
+void makePrimaryCurrent() {
+    const View* p = primary();
+    if (viewReady(p) && eglGetCurrentSurface(EGL_DRAW) != p->eglSurface)
+        eglMakeCurrent(wl.eglDisplay, p->eglSurface, p->eglSurface, wl.eglContext);
+}
+
 void noteSize(View* v) {
-    if (sizeBuffer(v) && wl.started && v == primary())
-        handleReshape(v->bufferWidth, v->bufferHeight);
+    if (!sizeBuffer(v) || !wl.started || v != primary()) return;
+    makePrimaryCurrent();
+    handleReshape(v->bufferWidth, v->bufferHeight);
 }
 
 void xdgSurfaceConfigure(void* data, xdg_surface* s, uint32_t serial) {
@@ -543,7 +552,7 @@ void matchOutputsToViews() {
     }
     View* now = primary();
     if (wl.started && now != before && viewReady(now)) {
-        eglMakeCurrent(wl.eglDisplay, now->eglSurface, now->eglSurface, wl.eglContext);
+        makePrimaryCurrent();
         handleReshape(now->bufferWidth, now->bufferHeight);
     }
 }
@@ -801,8 +810,7 @@ void globalRemoved(void*, wl_registry*, uint32_t name) {
                 destroyView(v->get());
                 v = wl.views.erase(v);
                 if (wasPrimary && !wl.views.empty() && viewReady(primary()) && wl.started) {
-                    eglMakeCurrent(wl.eglDisplay, primary()->eglSurface, primary()->eglSurface,
-                                   wl.eglContext);
+                    makePrimaryCurrent();
                     handleReshape(primary()->bufferWidth, primary()->bufferHeight);
                 }
             } else {
@@ -957,6 +965,7 @@ int loop() {
         if (stopRequested() || wl.endAsked) continue;
         if (!callbacksKeepTheCap()) paceFrame();
         if (!viewReady(primary())) continue;
+        makePrimaryCurrent();
         handleDisplay();
     }
 }

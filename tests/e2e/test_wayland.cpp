@@ -238,6 +238,29 @@ TEST_P(WaylandOutputs, FollowsOutputsThatGoAndCome) {
     expectEnded(run, 0, 2);
 }
 
+// Its only output gone, it waits; the next one to come is covered.
+TEST_P(WaylandOutputs, WaitsWithoutOutputsAndCoversTheNextOne) {
+    SwayRun run;
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.startProgram({GetParam(), "--no-intro"}));
+    ASSERT_TRUE(run.waitForLogLine("Ready...", 20)) << run.stdoutText();
+    ASSERT_TRUE(swarmShown(waitForSwarm(run, "HEADLESS-1", 20)));
+    run.swaymsg("output HEADLESS-1 disable");
+    ProgramRun::pause(1.0);
+    ASSERT_TRUE(run.running()) << run.stdoutText();
+    run.swaymsg("create_output");
+    std::string added;
+    for (const std::string& name : run.outputs())
+        if (name != "HEADLESS-1") added = name;
+    ASSERT_FALSE(added.empty());
+    const Picture covered = waitForSwarm(run, added, 3);
+    EXPECT_TRUE(swarmShown(covered)) << added << " not covered\n" << run.log();
+    const Picture later = (ProgramRun::pause(0.5), run.screenshot(added));
+    EXPECT_GT(covered.changedFraction(later), 0.01) << "the new output's picture stands still";
+    run.signal(SIGTERM);
+    expectEnded(run, 0, 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Wayland, WaylandOutputs, ::testing::Values("--saver", "--wallpaper"),
                          [](const auto& info) { return std::string(info.param + 2); });
 
