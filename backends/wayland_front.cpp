@@ -301,11 +301,25 @@ void copyToMirror(const View* p) {
                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
+// The middle of the picture at the output's shape, scaled to cover it: nothing is stretched,
+// and an output of another shape loses a little of the picture's sides or top and bottom.
 void showMirror(View* v) {
+    int x0 = 0, y0 = 0, x1 = wl.mirrorWidth, y1 = wl.mirrorHeight;
+    const long wide = static_cast<long>(wl.mirrorWidth) * v->bufferHeight;
+    const long tall = static_cast<long>(wl.mirrorHeight) * v->bufferWidth;
+    if (wide > tall) {
+        const int w = static_cast<int>(tall / std::max(1, v->bufferHeight));
+        x0 = (wl.mirrorWidth - w) / 2;
+        x1 = x0 + w;
+    } else if (tall > wide) {
+        const int h = static_cast<int>(wide / std::max(1, v->bufferWidth));
+        y0 = (wl.mirrorHeight - h) / 2;
+        y1 = y0 + h;
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, wl.mirrorFramebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, wl.mirrorWidth, wl.mirrorHeight, 0, 0, v->bufferWidth, v->bufferHeight,
-                      GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBlitFramebuffer(x0, y0, x1, y1, 0, 0, v->bufferWidth, v->bufferHeight, GL_COLOR_BUFFER_BIT,
+                      GL_LINEAR);
 }
 
 void wlSwap() {
