@@ -163,7 +163,7 @@ TEST(Wayland, AHeldKeyRepeatsAsTheCompositorAsks) {
     ASSERT_TRUE(run.waitForLogLine("Ready...", 20)) << run.stdoutText();
     Prefs before, after;
     ASSERT_TRUE(saveAndRead(run, before)) << run.log();
-    run.command("wtype -s 300 -P Prior -s 1600 -p Prior");
+    run.command("wtype -s 500 -P Prior -s 1600 -p Prior");
     ASSERT_TRUE(saveAndRead(run, after)) << run.log();
     const double presses = std::log(after.mainSpeed / before.mainSpeed) / std::log(1.05263);
     EXPECT_GT(presses, 8) << "Page Up did not repeat";
@@ -177,8 +177,8 @@ TEST(Wayland, SaverCoversBothOutputsAndEndsOnAKeyOnlyAfterTheGrace) {
     ASSERT_TRUE(run.startProgram({"--saver", "--no-intro"}));
     ASSERT_TRUE(run.waitForLogLine("Ready...", 20)) << run.stdoutText();
     const auto ready = Clock::now();
-    // A key in the first second does nothing.
-    run.key({"a"});
+    // A key in the first second does nothing (typed at once: the grace is short).
+    run.command("wtype -s 200 -k a");
     for (const char* output : {"HEADLESS-1", "HEADLESS-2"}) {
         const Picture p = waitForSwarm(run, output, 20);
         EXPECT_TRUE(swarmShown(p)) << output << " is not covered\n" << run.log();

@@ -190,13 +190,17 @@ std::string SwayRun::command(const std::string& cmd) const {
     return commandOutput(full + " sh -c " + quoted(cmd) + " 2>/dev/null");
 }
 
+// wtype's virtual keyboard lives only as long as wtype runs: the pause before the first key
+// lets the clients bind it, the delay between keys lets each reach a frame of its own.
 void SwayRun::key(const std::vector<std::string>& keysyms) const {
+    std::string cmd = "wtype -s 500 -d 80";
     for (const std::string& k : keysyms)
-        command("wtype -s 300 -k " + quoted(k));
+        cmd += " -k " + quoted(k);
+    command(cmd);
 }
 
 void SwayRun::typeText(const std::string& text) const {
-    command("wtype -s 300 -d 60 -- " + quoted(text));
+    command("wtype -s 500 -d 80 -- " + quoted(text));
 }
 
 void SwayRun::pointerTo(int x, int y) const {

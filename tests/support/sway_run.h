@@ -35,8 +35,7 @@ class SwayRun {
     // A shell command with the compositor's environment; its standard output.
     std::string command(const std::string& cmd) const;
     std::string swaymsg(const std::string& args) const { return command("swaymsg " + args); }
-    // Keys by their keysym names, one wtype each, after a pause that lets the clients bind
-    // the virtual keyboard (it lives only as long as wtype does).
+    // Keys by their keysym names, and text, typed by one wtype each.
     void key(const std::vector<std::string>& keysyms) const;
     void typeText(const std::string& text) const;
     // The pointer, in the compositor's layout (output 1 at 0,0, the next to its right).
