@@ -137,6 +137,31 @@ TEST(Wayland, OwnWindowDrawsTheSwarmAnswersKeysAndOpensThePopupByMouse) {
     expectEnded(run, 0, 15);
 }
 
+// sway's full-screen state of the program's window (its app id "vellumora"), -1 when it has
+// no such window. In sway's tree a window's fields run from "fullscreen_mode" to "app_id".
+int fullScreenMode(const SwayRun& run) {
+    const std::string tree = run.swaymsg("-t get_tree");
+    const std::regex window("\"fullscreen_mode\": ([0-9]),[^{}]*\"app_id\": \"vellumora\"");
+    std::smatch m;
+    return std::regex_search(tree, m, window) ? std::stoi(m[1]) : -1;
+}
+
+// "f" asks the compositor for full screen and back, as it does the window manager under X.
+TEST(Wayland, FTogglesFullScreen) {
+    SwayRun run;
+    ASSERT_TRUE(startShow(run, {"--no-intro", "--window"})) << run.stdoutText();
+    EXPECT_EQ(fullScreenMode(run), 0);
+    for (const int expected : {1, 0}) {
+        run.typeText("f");
+        const auto t0 = Clock::now();
+        while (fullScreenMode(run) != expected && secondsSince(t0) < 5)
+            ProgramRun::pause(0.1);
+        EXPECT_EQ(fullScreenMode(run), expected);
+    }
+    run.signal(SIGTERM);
+    expectEnded(run, 0, 2);
+}
+
 // The settings saved with "!" (nothing on timeout).
 bool saveAndRead(SwayRun& run, Prefs& out) {
     const std::string path = run.folder() + "/Vellumora.pref";
