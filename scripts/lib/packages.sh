@@ -7,7 +7,7 @@ RUN_PACKAGES="cmake g++ make pkg-config freeglut3-dev libx11-dev libgl1-mesa-dev
   libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev"
 TEST_PACKAGES="googletest libgtest-dev libbenchmark-dev libxmp-dev xvfb xdotool x11-apps x11-utils imagemagick
   sox libasound2 clang libclang-rt-14-dev xscreensaver xscreensaver-gl dpkg-dev build-essential
-  debhelper lintian desktop-file-utils sway grim wtype swayidle xkb-data"
+  debhelper lintian desktop-file-utils sway grim wtype swayidle weston xkb-data"
 # The whole-program benchmarks compare with glxgears and XScreenSaver's GL hacks.
 BENCH_PACKAGES="mesa-utils xscreensaver-gl"
 

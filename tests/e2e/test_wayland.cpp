@@ -355,6 +355,33 @@ TEST(Wayland, NoCompositorIsOneLineAndCodeOneWithNothingWritten) {
     EXPECT_FALSE(fs::exists(run.folder() + "/Vellumora.pref"));
 }
 
+// A compositor without the layer shell (weston): the saver covers the output with a
+// full-screen window and says so in its log; the wallpaper is refused.
+TEST(Wayland, WithoutTheLayerShellTheSaverIsAFullScreenWindowAndTheWallpaperIsRefused) {
+    SwayOptions westonOnly;
+    westonOnly.weston = true;
+    westonOnly.pointer = false;
+    SwayRun run(westonOnly);
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.startProgram({"--wallpaper"}));
+    EXPECT_EQ(run.waitExit(10), 1);
+    EXPECT_EQ(run.stdoutText(), "vellumora: --wallpaper needs a wlroots-type compositor (one with "
+                                "the layer shell); this one has none\n");
+    EXPECT_FALSE(fs::exists(run.folder() + "/app.log"));
+
+    ASSERT_TRUE(run.startProgram({"--saver", "--no-intro"}));
+    ASSERT_TRUE(run.waitForLogLine("Ready...", 20)) << run.stdoutText();
+    const std::vector<std::string> lines = run.logLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "No layer shell: the saver covers each output with a full-screen window"),
+              lines.end())
+        << run.log();
+    ProgramRun::pause(1.0);
+    EXPECT_TRUE(run.running()) << run.stdoutText();
+    run.signal(SIGTERM);
+    expectEnded(run, 0, 2);
+}
+
 TEST(Wayland, ReadmeSwayidleLineStartsTheSaverAfterIdleAndAKeyEndsIt) {
     const std::string line = readmeSwayidleLine();
     ASSERT_FALSE(line.empty()) << "no swayidle line in the README's On Wayland section";

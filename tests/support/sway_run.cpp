@@ -76,6 +76,7 @@ bool SwayRun::start() {
     }
     chmod(config.c_str(), 0644);
     const std::string logPath = folder_ + "/sway.log";
+    if (options_.weston) return startWeston(logPath);
     swayPid_ = fork();
     if (swayPid_ == 0) {
         setpgid(0, 0);
@@ -143,9 +144,51 @@ bool SwayRun::start() {
     return ok;
 }
 
+bool SwayRun::startWeston(const std::string& logPath) {
+    // Its socket in a runtime folder of its own: the name is free there.
+    socket_ = "vellumora-test";
+    const size_t x = options_.resolution.find('x');
+    const std::string width = "--width=" + options_.resolution.substr(0, x);
+    const std::string height = "--height=" + options_.resolution.substr(x + 1);
+    swayPid_ = fork();
+    if (swayPid_ == 0) {
+        setpgid(0, 0);
+        const int fd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 1);
+        dup2(fd, 2);
+        if (chdir(runtime_.c_str()) != 0) _exit(126);
+        clearenv();
+        setenv("PATH", "/usr/bin:/bin", 1);
+        setenv("HOME", runtime_.c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+        const bool asRoot = geteuid() == 0;
+        if (asRoot)
+            execlp("setpriv", "setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                   "weston", "--backend=headless-backend.so", ("--socket=" + socket_).c_str(),
+                   width.c_str(), height.c_str(), "--idle-time=0", static_cast<char*>(nullptr));
+        else
+            execlp("weston", "weston", "--backend=headless-backend.so",
+                   ("--socket=" + socket_).c_str(), width.c_str(), height.c_str(), "--idle-time=0",
+                   static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (swayPid_ < 0) return false;
+    const auto t0 = Clock::now();
+    while (secondsSince(t0) < 20 && !fs::exists(runtime_ + "/" + socket_)) {
+        if (waitpid(swayPid_, nullptr, WNOHANG) == swayPid_) {
+            swayPid_ = -1;
+            return false;
+        }
+        ProgramRun::pause(0.05);
+    }
+    return fs::exists(runtime_ + "/" + socket_);
+}
+
 bool SwayRun::startProgram(const std::vector<std::string>& args,
                            const std::vector<std::string>& env) {
     if (socket_.empty()) return false;
+    exited_ = false;
+    exitCode_ = -1;
     programPid_ = fork();
     if (programPid_ == 0) {
         setpgid(0, 0);

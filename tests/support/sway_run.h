@@ -14,6 +14,9 @@ struct SwayOptions {
     std::string resolution = "1280x720";
     // A pointer device on the seat (a headless compositor has none of its own).
     bool pointer = true;
+    // A headless weston instead, a compositor without the layer shell (one output, no pointer
+    // device, no screenshots or virtual keyboards).
+    bool weston = false;
 };
 
 class SwayRun {
@@ -66,6 +69,7 @@ class SwayRun {
     void stop();
 
   private:
+    bool startWeston(const std::string& logPath);
     SwayOptions options_;
     std::string folder_, runtime_, socket_, ipc_;
     int swayPid_ = -1, pointerPid_ = -1, pointerInput_ = -1;
