@@ -53,8 +53,9 @@ start_sway() {
         sleep 0.1
     done
     export XDG_RUNTIME_DIR=$rt
-    WAYLAND_DISPLAY=$(basename "$(ls "$rt"/wayland-? | head -n1)")
-    SWAYSOCK=$(ls "$rt"/sway-ipc.* | head -n1)
+    local sockets=("$rt"/wayland-?) ipc=("$rt"/sway-ipc.*)
+    WAYLAND_DISPLAY=$(basename "${sockets[0]}")
+    SWAYSOCK=${ipc[0]}
     export WAYLAND_DISPLAY SWAYSOCK
     sleep 0.5
 }
