@@ -127,10 +127,13 @@ TEST(Wayland, OwnWindowDrawsTheSwarmAnswersKeysAndOpensThePopupByMouse) {
     const Picture menu = run.screenshot("HEADLESS-1");
     EXPECT_GT(mainMenuChanged(still, menu), 0.3) << "no menu after a right click";
     EXPECT_LT(changedIn(still, menu, 1010, 300, 1270, 500), 0.01);
+    // With the popup open the arrow shows at the pointer; closed, it is hidden again.
+    EXPECT_GT(changedIn(still, menu, 640, 360, 650, 375), 0.2) << "no arrow with the popup open";
     run.click("button3");
     ProgramRun::pause(0.8);
-    EXPECT_LT(mainMenuChanged(still, run.screenshot("HEADLESS-1")), 0.05)
-        << "the menu did not close";
+    const Picture closed = run.screenshot("HEADLESS-1");
+    EXPECT_LT(mainMenuChanged(still, closed), 0.05) << "the menu did not close";
+    EXPECT_LT(changedIn(still, closed, 640, 360, 650, 375), 0.05) << "the arrow stayed";
 
     // ESC twice: the quick exit.
     run.key({"Escape", "Escape"});
