@@ -101,11 +101,26 @@ std::string settingsBaseName() {
 }
 
 int saveSettingsFile(const Prefs& record) {
-    if (!filePlaces.settingsWritable) return 1;
+    if (!filePlaces.settingsWritable) {
+        logLine("Could NOT Save Prefs (a hosted run leaves the settings file alone)");
+        return 1;
+    }
     return record.save(settingsBaseName().c_str());
 }
 
+int removeStaleSettingsSaves() {
+    if (!filePlaces.settingsWritable) return 0;
+    return Prefs::removeStaleSaves(settingsBaseName().c_str());
+}
+
 WindowRequest loadSettings(const Options& o) {
+    // What saves killed half-way left beside the file goes before anything else reads it.
+    if (const int removed = removeStaleSettingsSaves()) {
+        char line[80];
+        std::snprintf(line, sizeof(line), "Removed %d unfinished settings file%s", removed,
+                      removed == 1 ? "" : "s");
+        logLine(line);
+    }
     // A short file must not leave a frozen, invisible swarm (sizes, speeds, colours at zero).
     if (prefs.loadOverDefaults(settingsBaseName().c_str()) != 0) {
         logLine("No Prefs found.");

@@ -32,9 +32,10 @@ enum class EndReason { UserExit, StopSignal, WindowGone, ConnectionLost };
 WindowRequest loadSettings(const Options& options);
 
 // Once the window exists at width x height with its GL context current: installs the
-// platform, takes the frame cap and render scale from the options, finds the picture's home,
-// runs start-up and the first reshape, and logs "Ready...". Returns 0; 1 (with a line on
-// standard error, nothing started) when the platform lacks an entry.
+// platform, wires the program (app/wiring.h), takes the frame cap and render scale from the
+// options, finds the picture's home, runs start-up and the first reshape, and logs
+// "Ready...". Returns 0; 1 (with a line on standard error, nothing started) when the platform
+// lacks an entry or the wiring a link.
 // windowId is the backend's name for its window, handed back to its destroyWindow entry.
 int startProgram(const Platform& platform, const Options& options, int width, int height,
                  int windowId = 0);

@@ -16,6 +16,9 @@ std::string settingsBaseName();
 // in the program's own window and never writes it (the host's screen may be a locked, shared
 // one, and a hack has no keys to save with). 0 when saved.
 int saveSettingsFile(const Prefs& record);
+// Removes what saves killed half-way left beside that file, unless the run is hosted (which
+// leaves the settings folder alone); returns how many.
+int removeStaleSettingsSaves();
 
 // ---- Frame pipeline and capture states
 void runFrame();

@@ -1,4 +1,5 @@
 // Program entry: the command line, where files live, then one of the two front ends.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -12,6 +13,9 @@
 #include "text/app_log.h"
 
 int main(int argc, char** argv) {
+    // Under a file size limit a write past it must fail with an error (a save then says it
+    // could not save, the sound runs silent), not end the program with SIGXFSZ.
+    std::signal(SIGXFSZ, SIG_IGN);
     Options options;
     std::string error;
     const int parsed = parseOptions(argc, argv, std::getenv("XSCREENSAVER_WINDOW"), options, error);
@@ -25,7 +29,8 @@ int main(int argc, char** argv) {
     }
     // A mistyped folder would run a show without any of its pictures: refuse it at once.
     if (!options.dataDir.empty() && !isFolder(options.dataDir)) {
-        std::fprintf(stderr, "vellumora: --data names no folder: %s\n", options.dataDir.c_str());
+        std::fprintf(stderr, "vellumora: --data names no folder: %s\n",
+                     logSafe(options.dataDir).c_str());
         return 2;
     }
     filePlaces = findPlaces(placeInputsFromProcess(options.dataDir));

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "core/prefs.h"
+#include "text/app_log.h"
 
 namespace {
 std::string join(const std::string& dir, const char* name) {
@@ -45,7 +46,7 @@ std::string checkFolder(const std::string& dir, bool found, const char* variable
         return std::string("vellumora: neither ") + variable + " nor HOME is set: " + what + "\n";
     if (dir.empty()) return "";
     if (makeFolders(dir) && access(dir.c_str(), W_OK) == 0) return "";
-    return std::string("vellumora: cannot write to ") + dir + ": " + what + "\n";
+    return std::string("vellumora: cannot write to ") + logSafe(dir) + ": " + what + "\n";
 }
 } // namespace
 
@@ -122,7 +123,10 @@ std::string preparePlaces(const FilePlaces& places) {
 }
 
 std::string describePlaces(const FilePlaces& places) {
-    auto shown = [](const std::string& dir) { return dir.empty() ? std::string(".") : dir; };
+    // Paths from the environment reach a terminal here: escaped as the log escapes them.
+    auto shown = [](const std::string& dir) {
+        return dir.empty() ? std::string(".") : logSafe(dir);
+    };
     const std::string settings = settingsFileName(programName);
     const std::string log = mainLogName;
     std::string text =

@@ -1,19 +1,54 @@
-// The folder walk: one open folder per level on a stack (at most FolderDepthCap descriptors),
+// The folder walk: one open folder per level on a stack (at most FolderDepthCap + 1 descriptors),
 // each folder known by device and inode so that none is read twice.
 #include "core/folder_scan.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <strings.h>
 
+#include "text/app_log.h"
+
 namespace {
 
 std::string joinPath(const std::string& folder, const char* name) {
     return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// The kernel's own file systems, known by their type rather than by where they are mounted:
+// their folders describe processes and devices (with links back into the whole tree), never
+// hold pictures, and can be endless. tmpfs is not among them: /tmp, /run and /dev/shm hold
+// real files (and /dev itself, a devtmpfs that reports tmpfs's type, holds only devices,
+// which the listing passes over by their type).
+bool pseudoFileSystem(int fd) {
+    struct statfs fs {};
+    if (fstatfs(fd, &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x9fa0:     // proc
+    case 0x62656572: // sysfs
+    case 0x1cd1:     // devpts
+    case 0x64626720: // debugfs
+    case 0x74726163: // tracefs
+    case 0x73636673: // securityfs
+    case 0x27e0eb:   // cgroup
+    case 0x63677270: // cgroup2
+    case 0x6165676c: // pstore
+    case 0xcafe4a11: // bpf
+    case 0x62656570: // configfs
+    case 0xf97cff8c: // selinuxfs
+    case 0x65735543: // fusectl
+    case 0x19800202: // mqueue
+    case 0x42494e4d: // binfmt_misc
+    case 0xde5e81e4: // efivarfs
+    case 0x6e736673: // nsfs
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -49,7 +84,7 @@ std::string unusablePicturePath(const std::string& path) {
         what = "is not a folder or a picture file (.jpg .jpeg .jpe .jfif .png .webp .gif .bmp)";
     }
     if (what.empty()) return "";
-    return "Pictures: " + path + " " + what + "; the swarm keeps its own textures";
+    return "Pictures: " + logSafe(path) + " " + what + "; the swarm keeps its own textures";
 }
 
 FolderScan::FolderScan(const std::string& root, int fileCap_, long entryCap_)
@@ -79,7 +114,8 @@ void FolderScan::enter(int parent, const char* name, const std::string& path, in
     const int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return;
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !seen.insert({st.st_dev, st.st_ino}).second) {
+    if (fstat(fd, &st) != 0 || !seen.insert({st.st_dev, st.st_ino}).second ||
+        pseudoFileSystem(fd)) {
         close(fd);
         return;
     }
@@ -121,7 +157,7 @@ bool FolderScan::step(int entries) {
         if (fstatat(dirfd(top.dir), name, &st, 0) != 0) continue;
         if (S_ISREG(st.st_mode)) {
             if (isPictureName(name)) files.push_back(joinPath(top.path, name));
-        } else if (S_ISDIR(st.st_mode) && top.depth + 1 < FolderDepthCap) {
+        } else if (S_ISDIR(st.st_mode) && top.depth < FolderDepthCap) {
             // push_back may move `top`: take what is needed first.
             const int parent = dirfd(top.dir);
             const std::string path = joinPath(top.path, name);

@@ -1,7 +1,9 @@
 // Listing the picture files of a folder and its subfolders a little at a time, so that the
 // first pictures can load while a large tree is still being read. Hidden entries (names
 // starting with a dot) are passed over, unreadable folders and broken links skipped, a folder
-// reached twice (a symlink loop, a bind mount) read once, and the listing stops at a cap.
+// reached twice (a symlink loop, a bind mount) read once, the kernel's own file systems
+// (proc, sysfs, devpts and the like, by their type) never entered, and the listing stops at
+// a cap.
 #pragma once
 
 #include <dirent.h>
@@ -15,7 +17,8 @@
 // The most picture files one listing keeps, and the most folder entries it reads.
 constexpr int PictureListCap = 10000;
 constexpr long FolderEntryCap = 1000000;
-// Folders nested deeper than this are not entered.
+// Folders nested deeper than this below the root are not entered (the root is at depth 0, so
+// a listing holds at most FolderDepthCap + 1 open folders).
 constexpr int FolderDepthCap = 40;
 
 // True for the names the swarm reads: .jpg .jpeg .jpe .jfif .png .webp .gif .bmp, any case.
@@ -35,6 +38,8 @@ class FolderScan {
     bool done() const { return folders.empty(); }
     // True when the listing stopped at a cap rather than at its end.
     bool capped() const { return stoppedAtCap; }
+    // Folder entries read so far.
+    long entries() const { return entriesRead; }
     // True when the root is one picture file rather than a folder.
     bool singleFile() const { return rootIsFile; }
 

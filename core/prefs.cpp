@@ -89,10 +89,24 @@ int Prefs::load(const char* baseName) {
 
 int Prefs::save(const char* baseName) const {
     char name[4096];
-    if (!fileName(baseName, name, sizeof(name))) return 1;
+    if (!fileName(baseName, name, sizeof(name))) {
+        logLine("Could NOT Save Prefs (no place for the settings file)");
+        return 1;
+    }
     unsigned char bytes[FileSize];
     prefsToBytes(*this, bytes);
-    return writeWholeFile(name, bytes, FileSize);
+    int error = 0;
+    if (writeWholeFile(name, bytes, FileSize, &error) == 0) return 0;
+    // The status line says only that it failed; the log keeps why and where.
+    logLine(("Could NOT Save Prefs (" + std::string(std::strerror(error)) + "): " + logSafe(name))
+                .c_str());
+    return 1;
+}
+
+int Prefs::removeStaleSaves(const char* baseName) {
+    char name[4096];
+    if (!fileName(baseName, name, sizeof(name))) return 0;
+    return removeStaleTemporaries(name);
 }
 
 void Prefs::applyDefaults() {

@@ -105,7 +105,11 @@ class Prefs {
     // baseName is the file's name without ".pref", in its folder ("" for none: nothing is
     // read or written).
     int load(const char* baseName);
+    // 0 when saved; 1 on any failure, with one line in the log saying why.
     int save(const char* baseName) const;
+    // The new files of saves that were killed before they finished, left beside the file
+    // (see removeStaleTemporaries), removed; returns how many.
+    static int removeStaleSaves(const char* baseName);
     // Stores every default and logs "Init Pref..."; the caller re-applies the current scene
     // step (the sequencer is the program's).
     void initPref();

@@ -34,7 +34,7 @@ void SwarmPictures::start(const std::string& folder, unsigned seed) {
     limits.powerOfTwo = powerOfTwo;
     loader.start(folder, limits, seed, MaxPictures);
     loaderStarted = true;
-    logLine(("Pictures from " + folder).c_str());
+    logLine(("Pictures from " + logSafe(folder)).c_str());
 }
 
 void SwarmPictures::stop() {

@@ -18,7 +18,107 @@ std::string screenName(int screen) {
     if (screen <= 0) return mainLogName;
     return "app-screen" + std::to_string(screen) + ".log";
 }
+
+// The length of the valid UTF-8 sequence at `p` (shortest form, no surrogates, at most
+// U+10FFFF), 0 when there is none.
+size_t utf8Length(const unsigned char* p, size_t left) {
+    const unsigned char c = p[0];
+    size_t n = 0;
+    unsigned lowest = 0;
+    if (c >= 0xC2 && c <= 0xDF)
+        n = 2, lowest = 0x80;
+    else if (c >= 0xE0 && c <= 0xEF)
+        n = 3, lowest = 0x800;
+    else if (c >= 0xF0 && c <= 0xF4)
+        n = 4, lowest = 0x10000;
+    else
+        return 0;
+    if (left < n) return 0;
+    unsigned code = c & (0xFF >> (n + 1));
+    for (size_t i = 1; i < n; ++i) {
+        if ((p[i] & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (p[i] & 0x3F);
+    }
+    if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    return n;
+}
+
+void appendHex(std::string& out, unsigned char c) {
+    static const char digits[] = "0123456789abcdef";
+    out += "\\x";
+    out += digits[c >> 4];
+    out += digits[c & 15];
+}
+
+// One piece of text escaped; `backslashes` doubles them too (outside text, so that an
+// escape can always be told from the same characters in a name).
+void appendEscaped(std::string& out, const unsigned char* p, size_t n, bool backslashes) {
+    for (size_t i = 0; i < n;) {
+        const unsigned char c = p[i];
+        if (c >= 0x20 && c < 0x7F) {
+            if (c == '\\' && backslashes) out += '\\';
+            out += static_cast<char>(c);
+            ++i;
+        } else if (c == '\n' || c == '\r' || c == '\t') {
+            out += '\\';
+            out += c == '\n' ? 'n' : c == '\r' ? 'r' : 't';
+            ++i;
+        } else if (const size_t len = c >= 0x80 ? utf8Length(p + i, n - i) : 0) {
+            // C1 controls (U+0080 to U+009F) are sequences a terminal may act on.
+            if (c == 0xC2 && p[i + 1] < 0xA0) {
+                appendHex(out, p[i]);
+                appendHex(out, p[i + 1]);
+            } else {
+                out.append(reinterpret_cast<const char*>(p + i), len);
+            }
+            i += len;
+        } else {
+            appendHex(out, c);
+            ++i;
+        }
+    }
+}
+
+// The message as it is written: the newlines it begins and ends with kept, the rest escaped.
+std::string lineOf(const char* message) {
+    const size_t n = std::strlen(message);
+    size_t first = 0, last = n;
+    while (first < n && message[first] == '\n')
+        ++first;
+    while (last > first && message[last - 1] == '\n')
+        --last;
+    std::string out(message, first);
+    appendEscaped(out, reinterpret_cast<const unsigned char*>(message) + first, last - first,
+                  false);
+    out.append(message + last, n - last);
+    return out;
+}
+
+// The most of `text` that fits `room` bytes without splitting an escape or a UTF-8 sequence.
+size_t cutPoint(const std::string& text, size_t room) {
+    if (text.size() <= room) return text.size();
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t len = 1;
+        const unsigned char c = static_cast<unsigned char>(text[at]);
+        if (c == '\\' && at + 1 < text.size())
+            len = text[at + 1] == 'x' ? 4 : 2;
+        else if (c >= 0x80)
+            len = utf8Length(reinterpret_cast<const unsigned char*>(&text[at]), text.size() - at);
+        if (len == 0) len = 1;
+        if (at + len > room) break;
+        at += len;
+    }
+    return at;
+}
 } // namespace
+
+std::string logSafe(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    appendEscaped(out, reinterpret_cast<const unsigned char*>(text.data()), text.size(), true);
+    return out;
+}
 
 ProgramLog::~ProgramLog() {
     if (lockFd_ >= 0) close(lockFd_);
@@ -67,8 +167,9 @@ std::string ProgramLog::path() const {
     return places ? logPath(*places, fileName_.c_str()) : fileName_;
 }
 
-int ProgramLog::line(const char* message) {
-    if (!message) message = "";
+int ProgramLog::line(const char* raw) {
+    const std::string text = lineOf(raw ? raw : "");
+    const char* message = text.c_str();
     if (echo) {
         std::fputs(message, stdout);
         std::fputc('\n', stdout);
@@ -80,13 +181,12 @@ int ProgramLog::line(const char* message) {
     FILE* f = std::fopen(path().c_str(), "a");
     if (!f) return 1;
     // Longer messages are cut so the line never runs past its buffer.
-    char text[200];
-    const size_t n = std::strlen(message);
-    const size_t keep = n < 198 ? n : 198;
-    std::memcpy(text, message, keep);
-    text[keep] = '\n';
-    text[keep + 1] = '\0';
-    std::fputs(text, f);
+    char buffer[200];
+    const size_t keep = cutPoint(text, 198);
+    std::memcpy(buffer, message, keep);
+    buffer[keep] = '\n';
+    buffer[keep + 1] = '\0';
+    std::fputs(buffer, f);
     std::fflush(f);
     std::fclose(f);
     return 0;

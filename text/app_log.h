@@ -6,8 +6,17 @@
 
 struct FilePlaces;
 
-// Returns 0 when the line reached the file, 1 when the file could not be opened.
+// Returns 0 when the line reached the file, 1 when the file could not be opened. Control
+// characters and bytes that are not UTF-8 inside the message are written escaped (as
+// logSafe does, backslashes aside), so one entry is always one line and nothing reaches a
+// terminal as a control sequence; the newlines a message begins or ends with stay blank lines.
 int logLine(const char* message);
+
+// Outside text (a file name, an environment value) made safe for a log line: valid UTF-8 is
+// kept; a backslash becomes "\\", a newline, carriage return or tab "\n", "\r", "\t",
+// every other control character (C0, DEL, C1) and every byte that is not part of valid UTF-8
+// "\x" and two lowercase hex digits ("\x1b", "\xff").
+std::string logSafe(const std::string& text);
 
 // Whether entries are echoed to standard output (on until switched off).
 void setLogEcho(bool on);

@@ -25,8 +25,10 @@ struct PictureLimits {
     int maxSide = 512;
     // Texture sides rounded to powers of two, for a GL that needs them.
     bool powerOfTwo = false;
-    // What one decode may allocate on top of the file's bytes and the result: the JPEG
-    // decoder's own pools, the index buffer of a GIF, a whole interlaced PNG.
+    // What one decode may allocate on top of the file's bytes, the result and the scaler's
+    // sums: the decoder's own memory (a JPEG's coefficients, a lossless WebP or an alpha
+    // plane, a GIF's indices, a whole interlaced PNG), the rows passed on and the scaler's
+    // tables, each worked out from the header before anything is allocated.
     size_t workingBytes = size_t(96) << 20;
     // Set by the owner to abandon a decode in progress (checked once a row).
     const std::atomic<bool>* cancel = nullptr;

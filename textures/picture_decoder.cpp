@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cmath>
 
+#include "text/app_log.h"
 #include "textures/picture_formats.h"
 #include "textures/picture_orientation.h"
 
@@ -159,5 +160,5 @@ std::string pictureSkipLine(int result, const std::string& path) {
     default:
         return "";
     }
-    return std::string("Picture skipped (") + why + "): " + path;
+    return std::string("Picture skipped (") + why + "): " + logSafe(path);
 }

@@ -10,6 +10,8 @@
 #include <webp/decode.h>
 #include <webp/demux.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdint>
 #include <cstring>
@@ -25,6 +27,16 @@ bool cancelled(const PictureLimits& limits) {
 
 bool tooManyPixels(long long w, long long h, const PictureLimits& limits) {
     return w * h > limits.maxPixels;
+}
+
+// Whether a decode fits its working memory, decided from the header before anything is
+// allocated: `decoderBytes` is what the format's decoder and the rows passed on will take for
+// a picture the scaler gets as w x h, to which the scaler's tables are added.
+bool fitsWorkingMemory(double decoderBytes, long long w, long long h, const PictureLimits& limits) {
+    int outW = 0, outH = 0;
+    pictureTargetSize(w, h, limits, &outW, &outH);
+    return decoderBytes + PictureScaler::tableBytes(w, h, outW, outH) <=
+           static_cast<double>(limits.workingBytes);
 }
 
 // ---- JPEG -------------------------------------------------------------------------------
@@ -69,6 +81,27 @@ void jpegProgress(j_common_ptr c) {
     }
     if (reinterpret_cast<j_decompress_ptr>(c)->input_scan_number > JpegMaxScans)
         std::longjmp(run->jump, 1);
+}
+
+// What libjpeg-turbo will hold for this file: a file of several scans (progressive, or the
+// components in scans of their own, with either coding) keeps every DCT coefficient of the
+// picture until its last scan, 128 bytes a block of 8 x 8 samples; any file keeps a row of
+// blocks and a few rows of samples (with context rows above and below) per component; then
+// the rows passed on.
+double jpegWorkingBytes(jpeg_decompress_struct& info) {
+    const bool wholePicture = jpeg_has_multiple_scans(&info);
+    double bytes = 0;
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info& comp = info.comp_info[c];
+        const auto padded = [](double blocks, int factor) {
+            return factor > 0 ? std::ceil(blocks / factor) * factor : blocks;
+        };
+        const double wide = padded(comp.width_in_blocks, comp.h_samp_factor);
+        const double high = padded(comp.height_in_blocks, comp.v_samp_factor);
+        if (wholePicture) bytes += wide * high * 128;
+        bytes += wide * comp.v_samp_factor * 128 + wide * 8 * comp.v_samp_factor * 8 * 3;
+    }
+    return bytes + static_cast<double>(info.image_width) * 4 * 3;
 }
 
 // The largest DCT scaling (1/8, 1/4, 1/2) that leaves the target size, or within 5 % of it:
@@ -117,6 +150,12 @@ int runJpeg(JpegRun& run, const unsigned char* bytes, size_t size, DecodeTarget&
     info.scale_denom = static_cast<unsigned>(jpegScaleDenominator(w, h, outW, outH));
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+    jpeg_calc_output_dimensions(&info);
+    if (!fitsWorkingMemory(jpegWorkingBytes(info), info.output_width, info.output_height, limits)) {
+        jpeg_destroy_decompress(&info);
+        return PictureTooMuchMemory;
+    }
+    // The library's own bound as well, on what the estimate may have missed.
     info.mem->max_memory_to_use = static_cast<long>(limits.workingBytes);
     jpeg_start_decompress(&info);
 
@@ -204,6 +243,17 @@ int runPng(PngRun& run, const PictureLimits& limits, DecodeTarget& target) {
     if (png_get_eXIf_1(run.png, run.info, &exifSize, &exif) && exif && exifSize)
         target.orientation = exifOrientation(exif, exifSize);
 
+    // libpng reads into two rows of its own as wide as the widest pixel its transforms pass
+    // through (8 bytes for 16-bit RGBA); an interlaced picture is only whole after its last
+    // pass, so it is kept whole here, 4 bytes a pixel, else one row.
+    const bool interlaced = png_get_interlace_type(run.png, run.info) != PNG_INTERLACE_NONE;
+    const double widest = png_get_bit_depth(run.png, run.info) > 8 ? 8 : 4;
+    const double pngBytes =
+        2 * (w * widest + 64) + (interlaced ? static_cast<double>(w) * h * 4 + h * 8.0 : w * 4.0);
+    if (!fitsWorkingMemory(pngBytes, w, h, limits)) {
+        run.failure = PictureTooMuchMemory;
+        png_longjmp(run.png, 1);
+    }
     png_set_expand(run.png);
     png_set_strip_16(run.png);
     png_set_gray_to_rgb(run.png);
@@ -218,11 +268,6 @@ int runPng(PngRun& run, const PictureLimits& limits, DecodeTarget& target) {
         png_longjmp(run.png, 1);
     const size_t rowBytes = static_cast<size_t>(w) * 4;
     if (passes > 1) {
-        // An interlaced picture is only whole after its last pass.
-        if (rowBytes * static_cast<size_t>(h) > limits.workingBytes) {
-            run.failure = PictureTooMuchMemory;
-            png_longjmp(run.png, 1);
-        }
         run.pixels.resize(rowBytes * static_cast<size_t>(h));
         run.rowPointers.resize(static_cast<size_t>(h));
         for (long long y = 0; y < h; ++y)
@@ -244,6 +289,26 @@ int runPng(PngRun& run, const PictureLimits& limits, DecodeTarget& target) {
     }
     png_destroy_read_struct(&run.png, &run.info, nullptr);
     return PictureDecoded;
+}
+
+// ---- WebP -------------------------------------------------------------------------------
+
+// What libwebp will hold for a frame of w x h on a canvas of `canvasArea` pixels: a lossless
+// bitstream is decoded whole, 4 bytes a pixel (plus 32 rows of cache); a lossy one a few
+// macroblock rows at a time, but its alpha plane whole (a byte a pixel, and 4 more while a
+// compressed plane is decoded). The canvas counts in place of the frame where it is larger:
+// an animation is composed on the whole canvas. Then the output: the target size where the
+// decoder scales, else the whole frame in RGBA.
+double webpWorkingBytes(const WebPBitstreamFeatures& frame, long long w, long long h,
+                        double canvasArea, bool decoderScales, int outW, int outH) {
+    const double area = std::max(static_cast<double>(w) * h, canvasArea);
+    double bytes = 0;
+    if (frame.format == 2)
+        bytes = area * 4 + w * 4.0 * 32;
+    else
+        bytes = w * 64.0 + (frame.has_alpha ? area * 5 : 0);
+    bytes += decoderScales ? outW * 4.0 * outH + outW * 4.0 * 4 : static_cast<double>(w) * h * 4;
+    return bytes;
 }
 
 // ---- GIF --------------------------------------------------------------------------------
@@ -289,7 +354,9 @@ int gifFirstFrame(GifFileType* gif, const PictureLimits& limits, DecodeTarget& t
         const ColorMapObject* map = gif->Image.ColorMap ? gif->Image.ColorMap : gif->SColorMap;
         if (!map || !map->Colors) return PictureDamaged;
         const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
-        if (count > limits.workingBytes) return PictureTooMuchMemory;
+        // The frame's colour indices, a byte a pixel, and a row of RGBA.
+        if (!fitsWorkingMemory(static_cast<double>(count) + w * 4.0, w, h, limits))
+            return PictureTooMuchMemory;
         // The colour indices of the whole frame: interlaced rows come in four passes.
         std::vector<GifPixelType> indices(count);
         const int starts[4] = {0, 4, 2, 1}, steps[4] = {8, 8, 4, 2};
@@ -407,6 +474,7 @@ int decodeWebp(const unsigned char* bytes, size_t size, const PictureLimits& lim
         target.orientation = exifOrientation(chunk.chunk.bytes, chunk.chunk.size);
         WebPDemuxReleaseChunkIterator(&chunk);
     }
+    const bool animated = (WebPDemuxGetI(demux, WEBP_FF_FORMAT_FLAGS) & ANIMATION_FLAG) != 0;
     WebPIterator frame;
     if (!WebPDemuxGetFrame(demux, 1, &frame)) {
         WebPDemuxDelete(demux);
@@ -423,6 +491,14 @@ int decodeWebp(const unsigned char* bytes, size_t size, const PictureLimits& lim
         // Large pictures are scaled by the decoder's own area-averaging rescaler; small ones
         // (where the target may round above a side) come whole and go through ours.
         const bool decoderScales = w * h > (1 << 20);
+        const double canvasArea = animated ? static_cast<double>(canvasW) * canvasH : 0;
+        if (!fitsWorkingMemory(
+                webpWorkingBytes(config.input, w, h, canvasArea, decoderScales, outW, outH),
+                decoderScales ? outW : w, decoderScales ? outH : h, limits)) {
+            WebPDemuxReleaseIterator(&frame);
+            WebPDemuxDelete(demux);
+            return PictureTooMuchMemory;
+        }
         int decodedW = static_cast<int>(w), decodedH = static_cast<int>(h);
         if (decoderScales) {
             config.options.use_scaling = 1;
@@ -500,6 +576,9 @@ int readBmpHeader(const unsigned char* bytes, size_t size, const PictureLimits& 
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
         return PictureDamaged;
     if (b.fields && bits != 16 && bits != 32) return PictureDamaged;
+    // The pixels are the file's own bytes: one row of RGBA is all the reader adds, though a
+    // file of one very long row makes that row (and the scaler's tables) large.
+    if (!fitsWorkingMemory(b.width * 4.0, b.width, b.height, limits)) return PictureTooMuchMemory;
     return PictureDecoded;
 }
 

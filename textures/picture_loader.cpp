@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "text/app_log.h"
 #include "textures/picture_decoder.h"
 
 namespace {
@@ -15,6 +16,11 @@ namespace {
 // The lowest priority: the frame thread and the renderer's threads come first, and decoding
 // takes the time they leave.
 constexpr int LoaderNice = 19;
+
+// Files that cannot be read tend to come in hundreds (a folder of another user's, a system
+// tree): the first few of a round get a line each, the rest one line at the round's end.
+constexpr int UnreadableLinesPerRound = 3;
+constexpr size_t UnreadableNamesInSummary = 3;
 
 } // namespace
 
@@ -94,6 +100,23 @@ void PictureLoader::run() {
     std::vector<char> failed;
     bool listingReported = false;
     int delivered = 0;
+    int unreadable = 0;
+    std::vector<std::string> unreadableNames;
+    // The summary of this round's unreadable files beyond the first few; false when stopping.
+    const auto summarise = [&]() {
+        const int more = unreadable - UnreadableLinesPerRound;
+        bool ok = true;
+        if (more > 0) {
+            std::string line =
+                "Pictures skipped (cannot be read): " + std::to_string(more) + " more, the first";
+            for (size_t i = 0; i < unreadableNames.size(); ++i)
+                line += (i ? ", " : " ") + logSafe(unreadableNames[i]);
+            ok = log(line);
+        }
+        unreadable = 0;
+        unreadableNames.clear();
+        return ok;
+    };
     while (!stopping) {
         if (!scan.done()) scan.step(ScanStepEntries);
         // Outside the step: a scan of one file (or of nothing) is over when it is made, and
@@ -105,15 +128,17 @@ void PictureLoader::run() {
         if (scan.done() && !listingReported) {
             listingReported = true;
             const std::string count = std::to_string(scan.files.size());
-            std::string line = "Pictures: " + count + " files in " + folder;
+            const std::string where = logSafe(folder);
+            std::string line = "Pictures: " + count + " files in " + where;
             if (scan.capped())
-                line = "Pictures: listing stopped at " + count + " files in " + folder;
-            if (scan.singleFile()) line = "Pictures: the one file " + folder;
+                line = "Pictures: listing stopped at " + count + " files in " + where;
+            if (scan.singleFile()) line = "Pictures: the one file " + where;
             if (!log(line)) break;
         }
         if (untried.empty()) {
             if (!scan.done()) continue;
             // A round is over: with few enough pictures every one has been delivered.
+            if (!summarise()) break;
             const int good = static_cast<int>(scan.files.size()) - skippedCount.load();
             if (good <= 0 || (good <= keepAllUpTo && delivered >= good)) break;
             for (size_t i = 0; i < scan.files.size(); ++i)
@@ -141,8 +166,14 @@ void PictureLoader::run() {
         } else {
             failed[file] = 1;
             ++skippedCount;
+            if (result == PictureUnreadable && ++unreadable > UnreadableLinesPerRound) {
+                if (unreadableNames.size() < UnreadableNamesInSummary)
+                    unreadableNames.push_back(scan.files[file]);
+                continue;
+            }
             if (!log(pictureSkipLine(result, scan.files[file]))) break;
         }
     }
+    if (!stopping) summarise();
     done = true;
 }

@@ -26,6 +26,15 @@ void PictureScaler::mapSpans(int from, int to, std::vector<Span>& spans,
     }
 }
 
+double PictureScaler::tableBytes(long long w, long long h, int targetW, int targetH) {
+    // Each source pixel of a reduction covers at most two target cells: two weights, which
+    // push_back's doubling may hold twice over.
+    const double perSource = sizeof(Span) + 4 * sizeof(float);
+    return (static_cast<double>(w) + h) * perSource +
+           (static_cast<double>(targetW) + targetH) * 4 * sizeof(float) +
+           static_cast<double>(targetW) * 4 * sizeof(float);
+}
+
 bool PictureScaler::start(int w, int h, int targetW, int targetH) {
     if (w <= 0 || h <= 0 || targetW <= 0 || targetH <= 0) return false;
     srcW = w;

@@ -15,6 +15,11 @@ class PictureScaler {
     // The target, top row first, outW * outH * 4 bytes.
     void finish(std::vector<unsigned char>& out) const;
 
+    // What start() allocates for its tables of a w x h source (at most, with the vectors'
+    // spare room), besides the target's own sums (outW x outH x 16 bytes): some 40 bytes a
+    // source column and row, so a picture of one enormous side is a large cost of its own.
+    static double tableBytes(long long w, long long h, int outW, int outH);
+
     int width() const { return outW; }
     int height() const { return outH; }
 

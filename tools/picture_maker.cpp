@@ -1,6 +1,8 @@
 // Writes picture folders: the picture fuzzer's seed corpus, or photo-sized JPEGs for the
 // benchmarks.
 //   vellumora_picture_maker corpus DIR
+//   vellumora_picture_maker bombs DIR   (the memory bombs: the memory fuzzer's seeds, and the
+//                                        folder the memory benchmark shows)
 //   vellumora_picture_maker photos DIR COUNT WIDTH HEIGHT [FIRST]
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +41,12 @@ int corpus(const std::string& dir) {
     return 0;
 }
 
+int bombs(const std::string& dir) {
+    for (const PictureBomb& b : pictureBombs())
+        if (writeBytes(dir + "/" + b.name, b.bytes) != 0) return 1;
+    return 0;
+}
+
 int photos(const std::string& dir, int count, int w, int h, int first) {
     for (int i = first; i < first + count; ++i) {
         char name[32];
@@ -57,9 +65,12 @@ int photos(const std::string& dir, int count, int w, int h, int first) {
 int main(int argc, char** argv) {
     const std::string what = argc > 1 ? argv[1] : "";
     if (what == "corpus" && argc == 3) return corpus(argv[2]);
+    if (what == "bombs" && argc == 3) return bombs(argv[2]);
     if (what == "photos" && (argc == 6 || argc == 7))
         return photos(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
                       argc == 7 ? std::atoi(argv[6]) : 0);
-    std::fprintf(stderr, "usage: %s corpus DIR | photos DIR COUNT WIDTH HEIGHT [FIRST]\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s corpus DIR | bombs DIR | photos DIR COUNT WIDTH HEIGHT [FIRST]\n",
+                 argv[0]);
     return 2;
 }

@@ -122,7 +122,7 @@ std::vector<uint8_t> exifBlock(int orientation, bool big, bool withHeader) {
 }
 
 std::vector<uint8_t> encodeJpeg(const RgbaImage& image, int quality, int orientation,
-                                bool progressive, bool bigEndianExif) {
+                                bool progressive, bool bigEndianExif, bool arithmetic) {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
     info.err = jpeg_std_error(&errors);
@@ -137,6 +137,7 @@ std::vector<uint8_t> encodeJpeg(const RgbaImage& image, int quality, int orienta
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
     if (progressive) jpeg_simple_progression(&info);
+    info.arith_code = arithmetic ? TRUE : FALSE;
     jpeg_start_compress(&info, TRUE);
     if (orientation) {
         const std::vector<uint8_t> exif = exifBlock(orientation, bigEndianExif);
@@ -208,6 +209,23 @@ std::vector<uint8_t> encodeWebp(const RgbaImage& image, int orientation) {
     append(out, "RIFF", 4);
     put32(out, static_cast<uint32_t>(body.size()));
     out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+std::vector<uint8_t> encodeWebpLossy(const RgbaImage& image, bool withAlpha) {
+    uint8_t* encoded = nullptr;
+    size_t size = 0;
+    if (withAlpha) {
+        size = WebPEncodeRGBA(image.rgba.data(), image.width, image.height, image.width * 4, 80,
+                              &encoded);
+    } else {
+        std::vector<uint8_t> rgb;
+        for (size_t i = 0; i < image.rgba.size(); i += 4)
+            rgb.insert(rgb.end(), image.rgba.begin() + i, image.rgba.begin() + i + 3);
+        size = WebPEncodeRGB(rgb.data(), image.width, image.height, image.width * 3, 80, &encoded);
+    }
+    std::vector<uint8_t> out(encoded, encoded + size);
+    WebPFree(encoded);
     return out;
 }
 
@@ -366,6 +384,219 @@ std::vector<uint8_t> hugeByHeader(PictureKind kind, int w, int h) {
     }
     }
     return out;
+}
+
+namespace {
+
+const RgbaImage& bombTile() {
+    static const RgbaImage tile = quadrantImage(16, 16, {255, 0, 0, 255}, {0, 255, 0, 255},
+                                                {0, 0, 255, 128}, {255, 255, 255, 255});
+    return tile;
+}
+
+// A JPEG's frame header (any SOF marker) made to claim w x h.
+std::vector<uint8_t> jpegClaiming(std::vector<uint8_t> file, int w, int h) {
+    for (size_t i = 2; i + 8 < file.size(); ++i) {
+        const uint8_t m = file[i + 1];
+        if (file[i] == 0xFF && m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
+            file[i + 5] = static_cast<uint8_t>(h >> 8);
+            file[i + 6] = static_cast<uint8_t>(h);
+            file[i + 7] = static_cast<uint8_t>(w >> 8);
+            file[i + 8] = static_cast<uint8_t>(w);
+            break;
+        }
+    }
+    return file;
+}
+
+// A PNG header of w x h RGBA at the given depth, with a few bytes of image data.
+std::vector<uint8_t> pngClaiming(int w, int h, int depth, bool interlaced) {
+    std::vector<uint8_t> out;
+    append(out, "\x89PNG\r\n\x1a\n", 8);
+    std::vector<uint8_t> header;
+    put32be(header, static_cast<uint32_t>(w));
+    put32be(header, static_cast<uint32_t>(h));
+    const uint8_t rest[5] = {static_cast<uint8_t>(depth), 6, 0, 0,
+                             static_cast<uint8_t>(interlaced ? 1 : 0)};
+    append(header, rest, 5);
+    pngChunk(out, "IHDR", header);
+    pngChunk(out, "IDAT", {0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
+    pngChunk(out, "IEND", {});
+    return out;
+}
+
+void riffChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
+    append(out, type, 4);
+    put32(out, static_cast<uint32_t>(data.size()));
+    out.insert(out.end(), data.begin(), data.end());
+    if (data.size() % 2) out.push_back(0);
+}
+
+std::vector<uint8_t> riffWebp(const std::vector<uint8_t>& chunks) {
+    std::vector<uint8_t> out;
+    append(out, "RIFF", 4);
+    put32(out, static_cast<uint32_t>(chunks.size() + 4));
+    append(out, "WEBP", 4);
+    out.insert(out.end(), chunks.begin(), chunks.end());
+    return out;
+}
+
+std::vector<uint8_t> vp8x(uint8_t flags, int canvasW, int canvasH) {
+    std::vector<uint8_t> data;
+    data.push_back(flags);
+    put24(data, 0);
+    put24(data, static_cast<uint32_t>(canvasW - 1));
+    put24(data, static_cast<uint32_t>(canvasH - 1));
+    return data;
+}
+
+// The chunks after "WEBP" of a simple-layout file.
+std::vector<uint8_t> chunksOf(const std::vector<uint8_t>& simple) {
+    return std::vector<uint8_t>(simple.begin() + 12, simple.end());
+}
+
+// A lossless bitstream chunk ("VP8L", its size, then the data) claiming w x h.
+std::vector<uint8_t> losslessChunkClaiming(int w, int h) {
+    std::vector<uint8_t> chunk = chunksOf(encodeWebp(bombTile()));
+    // After the chunk header and the signature byte: 14 bits each of width - 1, height - 1.
+    uint32_t bits =
+        chunk[9] | (chunk[10] << 8) | (chunk[11] << 16) | (static_cast<uint32_t>(chunk[12]) << 24);
+    bits = (bits & 0xF0000000u) | (static_cast<uint32_t>(w - 1) & 0x3FFF) |
+           ((static_cast<uint32_t>(h - 1) & 0x3FFF) << 14);
+    for (int i = 0; i < 4; ++i)
+        chunk[9 + i] = static_cast<uint8_t>(bits >> (8 * i));
+    return chunk;
+}
+
+// Bits packed the lossless bitstream's way, least significant first.
+struct BitWriter {
+    std::vector<uint8_t> bytes;
+    int used = 0;
+    void put(uint32_t value, int count) {
+        for (int i = 0; i < count; ++i) {
+            if (used == 0) bytes.push_back(0);
+            if ((value >> i) & 1) bytes.back() |= static_cast<uint8_t>(1 << used);
+            used = (used + 1) % 8;
+        }
+    }
+};
+
+// A true lossless bitstream chunk of w x h in one colour, a few dozen bytes long: no
+// transform, no colour cache, and five prefix codes of one symbol each, so that every pixel
+// takes no bits at all and the whole picture decodes for real.
+std::vector<uint8_t> flatLosslessChunk(int w, int h) {
+    BitWriter bits;
+    bits.put(0x2F, 8);
+    bits.put(static_cast<uint32_t>(w - 1), 14);
+    bits.put(static_cast<uint32_t>(h - 1), 14);
+    bits.put(1, 1); // alpha used
+    bits.put(0, 3); // version
+    bits.put(0, 1); // no transform
+    bits.put(0, 1); // no colour cache
+    bits.put(0, 1); // one set of prefix codes
+    // Green, red, blue, alpha, distance: each a simple code of one eight-bit symbol.
+    for (uint32_t symbol : {200u, 40u, 90u, 255u, 0u}) {
+        bits.put(1, 1);
+        bits.put(0, 1);
+        bits.put(1, 1);
+        bits.put(symbol, 8);
+    }
+    std::vector<uint8_t> chunk;
+    riffChunk(chunk, "VP8L", bits.bytes);
+    return chunk;
+}
+
+// An animation on a canvas of canvasW x canvasH whose first and only frame is the given
+// bitstream chunk of frameW x frameH.
+std::vector<uint8_t> animatedWebp(int canvasW, int canvasH, int frameW, int frameH,
+                                  const std::vector<uint8_t>& frameChunk) {
+    std::vector<uint8_t> chunks;
+    riffChunk(chunks, "VP8X", vp8x(0x02 | 0x10, canvasW, canvasH));
+    std::vector<uint8_t> anim;
+    put32(anim, 0); // background
+    put16(anim, 0); // loop for ever
+    riffChunk(chunks, "ANIM", anim);
+    std::vector<uint8_t> frame;
+    put24(frame, 0);
+    put24(frame, 0);
+    put24(frame, static_cast<uint32_t>(frameW - 1));
+    put24(frame, static_cast<uint32_t>(frameH - 1));
+    put24(frame, 100); // duration, ms
+    frame.push_back(0);
+    frame.insert(frame.end(), frameChunk.begin(), frameChunk.end());
+    riffChunk(chunks, "ANMF", frame);
+    return riffWebp(chunks);
+}
+
+// A lossy file (simple layout, or extended with its alpha chunk) claiming w x h: the key
+// frame's header holds 14 bits each of width and height after its start code.
+std::vector<uint8_t> lossyClaiming(int w, int h, bool withAlpha) {
+    std::vector<uint8_t> file = encodeWebpLossy(bombTile(), withAlpha);
+    for (size_t i = 12; i + 7 < file.size(); ++i)
+        if (file[i] == 0x9D && file[i + 1] == 0x01 && file[i + 2] == 0x2A) {
+            file[i + 3] = static_cast<uint8_t>(w);
+            file[i + 4] = static_cast<uint8_t>((w >> 8) & 0x3F);
+            file[i + 5] = static_cast<uint8_t>(h);
+            file[i + 6] = static_cast<uint8_t>((h >> 8) & 0x3F);
+            break;
+        }
+    if (file.size() > 30 && std::memcmp(&file[12], "VP8X", 4) == 0) {
+        const std::vector<uint8_t> canvas = vp8x(file[20], w, h);
+        std::copy(canvas.begin(), canvas.end(), file.begin() + 20);
+    }
+    return file;
+}
+
+// A real 1-bit BMP of w x 1, its pixels all there (w / 8 bytes).
+std::vector<uint8_t> oneRowBmp(int w) {
+    const uint32_t rowBytes = (static_cast<uint32_t>(w) + 31) / 32 * 4;
+    std::vector<uint8_t> out;
+    append(out, "BM", 2);
+    put32(out, 14 + 40 + 8 + rowBytes);
+    put32(out, 0);
+    put32(out, 14 + 40 + 8);
+    put32(out, 40);
+    put32(out, static_cast<uint32_t>(w));
+    put32(out, 1);
+    put16(out, 1);
+    put16(out, 1);
+    for (int i = 0; i < 6; ++i)
+        put32(out, i == 4 ? 2 : 0); // compression, size, resolutions, 2 colours, important
+    const uint8_t palette[8] = {0, 0, 0, 0, 255, 255, 255, 0};
+    append(out, palette, 8);
+    out.resize(out.size() + rowBytes, 0x55);
+    return out;
+}
+
+} // namespace
+
+std::vector<PictureBomb> pictureBombs() {
+    const int side = 7071; // 49,999,041 pixels: just within the pixel limit
+    return {
+        {"webp_lossless_7071.webp", riffWebp(flatLosslessChunk(side, side)), true},
+        {"webp_lossless_claiming_7071.webp", hugeByHeader(PictureKind::Webp, side, side), true},
+        {"webp_animated_frame_7071.webp",
+         animatedWebp(side, side, side, side, flatLosslessChunk(side, side)), true},
+        {"webp_animated_claiming_7071.webp",
+         animatedWebp(side, side, side, side, losslessChunkClaiming(side, side)), true},
+        {"webp_animated_canvas_7071.webp",
+         animatedWebp(side, side, 16, 16, chunksOf(encodeWebp(bombTile()))), true},
+        {"webp_lossy_alpha_7000.webp", lossyClaiming(7000, 7000, true), true},
+        {"webp_lossy_7000.webp", lossyClaiming(7000, 7000, false), false},
+        {"jpeg_progressive_7000.jpg", jpegClaiming(encodeJpeg(bombTile(), 90, 0, true), 7000, 7000),
+         true},
+        {"jpeg_arithmetic_progressive_7000.jpg",
+         jpegClaiming(encodeJpeg(bombTile(), 90, 0, true, false, true), 7000, 7000), true},
+        {"jpeg_arithmetic_7000.jpg",
+         jpegClaiming(encodeJpeg(bombTile(), 90, 0, false, false, true), 7000, 7000), false},
+        {"jpeg_baseline_7000.jpg", jpegClaiming(encodeJpeg(bombTile()), 7000, 7000), false},
+        {"png_interlaced_7000.png", pngClaiming(7000, 7000, 8, true), true},
+        {"png16_interlaced_5200.png", pngClaiming(5200, 5200, 16, true), true},
+        {"png16_wide_1000000x40.png", pngClaiming(1000000, 40, 16, false), false},
+        {"png_7000.png", pngClaiming(7000, 7000, 8, false), false},
+        {"gif_frame_7000.gif", hugeByHeader(PictureKind::Gif, 7000, 7000), false},
+        {"bmp_one_row_8000000.bmp", oneRowBmp(8000000), true},
+    };
 }
 
 std::vector<uint8_t> encodeAs(PictureKind kind, const RgbaImage& image) {

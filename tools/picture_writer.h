@@ -30,11 +30,14 @@ std::vector<uint8_t> exifBlock(int orientation, bool bigEndian = false, bool wit
 
 // orientation 0 writes no Exif block.
 std::vector<uint8_t> encodeJpeg(const RgbaImage& image, int quality = 95, int orientation = 0,
-                                bool progressive = false, bool bigEndianExif = false);
+                                bool progressive = false, bool bigEndianExif = false,
+                                bool arithmetic = false);
 std::vector<uint8_t> encodePng(const RgbaImage& image, bool interlaced = false,
                                int orientation = 0);
 // Lossless; with an orientation the file gets the extended layout and an EXIF chunk.
 std::vector<uint8_t> encodeWebp(const RgbaImage& image, int orientation = 0);
+// Lossy (VP8), with an alpha plane (ALPH, in the extended layout) when withAlpha.
+std::vector<uint8_t> encodeWebpLossy(const RgbaImage& image, bool withAlpha);
 // At most 256 different colours are kept (others become the nearest of a fixed palette).
 std::vector<uint8_t> encodeGif(const RgbaImage& image, bool interlaced = false);
 // 32 bits a pixel with its alpha, bottom-up unless topDown.
@@ -44,6 +47,17 @@ enum class PictureKind { Jpeg, Png, Webp, Gif, Bmp };
 // A small, valid-looking file whose header claims w x h pixels it does not hold.
 std::vector<uint8_t> hugeByHeader(PictureKind kind, int w, int h);
 std::vector<uint8_t> encodeAs(PictureKind kind, const RgbaImage& image);
+
+// Small files that claim pictures within the pixel limit whose decoding would take far more
+// working memory than a decode may, as a hostile folder holds them; `tooMuch` false for the
+// few look-alikes a decoder can read in a few rows at a time, which must not be refused for
+// their size.
+struct PictureBomb {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool tooMuch;
+};
+std::vector<PictureBomb> pictureBombs();
 const char* extensionOf(PictureKind kind);
 
 // 0 on success.

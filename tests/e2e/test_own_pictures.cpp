@@ -14,6 +14,7 @@
 
 #include "support/own_pictures.h"
 #include "support/program_run.h"
+#include "tools/picture_writer.h"
 
 namespace {
 
@@ -90,6 +91,42 @@ TEST(OwnPictures, HostedWithoutTheOptionTheResourceFileDecides) {
         EXPECT_EQ(run.waitExit(10), 0) << c.resources;
     }
     std::system(("rm -rf '" + home + "'").c_str());
+}
+
+// A damaged picture whose name holds a newline, a terminal's escape sequences and a bell:
+// its skip is exactly one line, the name escaped, and nothing it says stands as a line of
+// its own, in the log or on standard output.
+TEST(OwnPictures, ANameCannotForgeALogLine) {
+    const std::string dir = makeTemp("own-pictures-names");
+    const Rgba8 green{0, 255, 0, 255};
+    writeBytes(dir + "/one.png", encodePng(quadrantImage(64, 64, green, green, green, green)));
+    const std::string name =
+        "fake\nPictures: 99999 files in ELSEWHERE\n\x1b]0;owned\x07\x1b[2Jx.jpg";
+    const std::vector<uint8_t> whole = encodeJpeg(photoImage(200, 150, 1));
+    writeBytes(dir + "/" + name,
+               std::vector<uint8_t>(whole.begin(), whole.begin() + whole.size() / 3));
+    RunOptions o;
+    o.args = {"--images", dir, "--window", "--user-mode"};
+    ProgramRun run(o);
+    ASSERT_TRUE(run.start());
+    ASSERT_FALSE(run.waitForWindow().empty()) << run.stdoutText();
+    const std::string escaped = "Picture skipped (damaged or cut short): " + dir +
+                                "/fake\\nPictures: 99999 files in ELSEWHERE\\n\\x1b]0;owned"
+                                "\\x07\\x1b[2Jx.jpg";
+    ASSERT_TRUE(run.waitForLogLine(escaped, 30)) << run.log();
+    ASSERT_TRUE(run.waitForLogLine("Pictures: 2 files in " + dir, 30)) << run.log();
+    EXPECT_EQ(run.quitAtOnce(15), 0);
+    for (const std::string& text : {run.log(), run.stdoutText()}) {
+        int skips = 0;
+        for (size_t at = text.find("Picture skipped"); at != std::string::npos;
+             at = text.find("Picture skipped", at + 1))
+            ++skips;
+        EXPECT_EQ(skips, 1) << text;
+        EXPECT_EQ(text.find("\nPictures: 99999"), std::string::npos) << text;
+        EXPECT_EQ(text.find('\x1b'), std::string::npos);
+        EXPECT_EQ(text.find('\x07'), std::string::npos);
+    }
+    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 // Whatever --images or the resource file names, the run never crashes: one picture file is the

@@ -1,11 +1,15 @@
 // The real program's shell under Xvfb: the start-up log, the window it opens for each
 // settings file, the exit fade and its quick exit, reshapes stored while windowed, and
 // bad settings files or folders that must not stop it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -335,6 +339,91 @@ TEST(Shell, MainStepPictureIsNotBlack) {
     const Picture shot = run.screenshot();
     ASSERT_FALSE(shot.empty());
     EXPECT_GT(shot.mean(0, 0, shot.width, shot.height), 2.0);
+}
+
+// What saves killed half-way left beside the settings file goes at the next start, once over
+// a minute old; a newer one, and anything not of the save's own pattern, stays.
+TEST(Shell, KilledSavesLeftoversAreRemovedAtStart) {
+    RunOptions o = withPrefs(recordBytes(windowedRecord(450, 450)));
+    const std::vector<uint8_t> partial = {'p', 'a', 'r', 't'};
+    for (const char* name :
+         {"Vellumora.pref.aB3xY9", "Vellumora.pref.Qw12Er", "Vellumora.pref.nEw123",
+          "Vellumora.pref.old", "Vellumora.pref.keep-1"})
+        o.replaceFiles.push_back({name, partial});
+    ProgramRun run(o);
+    ASSERT_TRUE(run.startServer());
+    const time_t old = std::time(nullptr) - 120;
+    for (const char* name : {"Vellumora.pref.aB3xY9", "Vellumora.pref.Qw12Er", "Vellumora.pref.old",
+                             "Vellumora.pref.keep-1"}) {
+        const timespec times[2] = {{old, 0}, {old, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, (run.folder() + "/" + name).c_str(), times, 0), 0);
+    }
+    ASSERT_TRUE(run.startProgram());
+    ASSERT_FALSE(run.waitForWindow().empty()) << run.stdoutText();
+    ASSERT_TRUE(run.waitForLogLine("Ready...", 30)) << run.log();
+    const std::vector<std::string> lines = run.logLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "Removed 2 unfinished settings files");
+    std::set<std::string> left;
+    for (const std::string& n : folderNames(run.folder()))
+        if (n.rfind("Vellumora.pref", 0) == 0) left.insert(n);
+    EXPECT_EQ(left, (std::set<std::string>{"Vellumora.pref", "Vellumora.pref.keep-1",
+                                           "Vellumora.pref.nEw123", "Vellumora.pref.old"}));
+    EXPECT_EQ(run.quitAtOnce(15), 0);
+}
+
+// Started under a file size limit below the record's 348 bytes (`prlimit --fsize=340`), with
+// the signal left at its default: the program starts (its sound as it can), a save says
+// "Could NOT Save Prefs" instead of ending the program, the old file stays byte for byte and
+// no new file is left beside it; lifted, the next save goes through, and ESC ESC exits 0.
+TEST(Shell, UnderAFileSizeLimitFromTheStartASaveFailsAndTheRunGoesOn) {
+    Prefs start{};
+    start.applyDefaults();
+    start.fullScreen = 1;
+    start.windowWidth = start.windowHeight = 450;
+    start.letterbox = 6;
+    start.randomSplinter = 0;
+    start.randomSkip = 0;
+    RunOptions o = withPrefs(recordBytes(start));
+    o.fileSizeLimit = 340;
+    o.args = {"--no-intro"}; // keys act at once
+    ProgramRun run(o);
+    ASSERT_TRUE(run.start());
+    ASSERT_FALSE(run.waitForWindow().empty()) << run.stdoutText();
+    ASSERT_TRUE(run.waitForLogLine("Ready...", 30)) << run.log();
+    const std::vector<uint8_t> old = readFileBytes(run.prefsPath());
+    ASSERT_EQ(old.size(), static_cast<size_t>(Prefs::FileSize));
+    const std::set<std::string> names = folderNames(run.folder());
+
+    int failed = 0;
+    const auto t0 = Clock::now();
+    while (failed == 0 && run.running() &&
+           std::chrono::duration<double>(Clock::now() - t0).count() < 60) {
+        run.typeText("!");
+        failed = waitForStatusWidth(
+            run, [](int w) { return w > 0; }, 1);
+    }
+    ASSERT_TRUE(run.running()) << "ended by the limit";
+    ASSERT_GT(failed, 0) << "no answer to \"!\"";
+    EXPECT_EQ(readFileBytes(run.prefsPath()), old);
+    EXPECT_EQ(folderNames(run.folder()), names);
+
+    ASSERT_TRUE(run.limitFileSize(-1));
+    run.typeText("s"); // spot lights on: the save that goes through changes the file
+    ProgramRun::pause(0.5);
+    run.typeText("!");
+    // "Could NOT Save Prefs" has 20 characters to the 11 of "Saved Prefs".
+    const int saved = waitForStatusWidth(
+        run, [failed](int w) { return w > 0 && w * 3 / 2 < failed; }, 10);
+    EXPECT_GT(saved, 0);
+    EXPECT_LT(saved * 3 / 2, failed) << "the first answer was not \"Could NOT Save Prefs\"";
+    const std::vector<uint8_t> bytes = readFileBytes(run.prefsPath());
+    ASSERT_EQ(bytes.size(), static_cast<size_t>(Prefs::FileSize));
+    Prefs written{};
+    prefsFromBytes(written, bytes.data(), Prefs::FileSize);
+    EXPECT_EQ(written.spotLights, 1);
+    EXPECT_EQ(folderNames(run.folder()), names);
+    EXPECT_EQ(run.quitAtOnce(15), 0);
 }
 
 // A save that fails (here a file size limit below the record's 348 bytes, the way a full disk

@@ -291,6 +291,13 @@ bool ProgramRun::startProgram(const std::vector<std::string>& moreArgs,
         dup2(fd, 1);
         dup2(fd, 2);
         if (options_.ignoreFileSizeSignal) ::signal(SIGXFSZ, SIG_IGN); // kept across exec
+        if (options_.fileSizeLimit >= 0) {
+            // The soft limit only, so that limitFileSize can lift it later.
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = static_cast<rlim_t>(options_.fileSizeLimit);
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
         setenv("DISPLAY", display().c_str(), 1);
         std::vector<std::string> env = options_.env;
         env.insert(env.end(), moreEnv.begin(), moreEnv.end());

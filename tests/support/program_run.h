@@ -45,6 +45,9 @@ struct RunOptions {
     // Start the program with SIGXFSZ ignored, so that a file size limit set later with
     // limitFileSize makes its writes fail with an error instead of ending it.
     bool ignoreFileSizeSignal = false;
+    // A file size limit (RLIMIT_FSIZE, as `prlimit --fsize` sets it) in force from the start,
+    // in bytes; negative for none. The program itself must then keep SIGXFSZ from ending it.
+    long fileSizeLimit = -1;
     // Started from an empty working folder, as a host starts it: the build's run-folder
     // executable, which finds its data files beside itself (withData is then ignored).
     bool startedElsewhere = false;

@@ -1,7 +1,8 @@
 // The application log: one line per entry in "app.log" and on standard output, a fresh file
 // for each run, long messages cut to the line buffer, a log it cannot open, and the entries
 // after a failed first open, which keep what the file held; without the echo, a screen's own
-// log, and a log another running program holds, which a run leaves whole.
+// log, and a log another running program holds, which a run leaves whole; outside text
+// escaped so that an entry is always one line.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -69,6 +70,52 @@ TEST_F(AppLog, LongMessageIsCutTo198Characters) {
     EXPECT_EQ(logLine(longMessage.c_str()), 0);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(file(), std::string(198, 'x') + "\n");
+}
+
+// Outside text in one escaped form: valid UTF-8 kept, controls and stray bytes as \xNN.
+TEST(LogSafe, EscapesControlsAndInvalidUtf8AndKeepsValidUtf8) {
+    const struct {
+        const char* raw;
+        const char* written;
+    } cases[] = {
+        {"plain name.jpg", "plain name.jpg"},
+        {"fake\nPictures: 99999 files", "fake\\nPictures: 99999 files"},
+        {"a\rb\tc", "a\\rb\\tc"},
+        {"\x1b]0;title\x07x", "\\x1b]0;title\\x07x"},
+        {"del\x7f", "del\\x7f"},
+        {"back\\slash", "back\\\\slash"},
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
+        {"stray\xff", "stray\\xff"},
+        {"cut \xe2\x82", "cut \\xe2\\x82"},
+        {"overlong \xc0\xaf", "overlong \\xc0\\xaf"},
+        {"surrogate \xed\xa0\x80", "surrogate \\xed\\xa0\\x80"},
+        {"c1 csi \xc2\x9b", "c1 csi \\xc2\\x9b"},
+        {"nbsp \xc2\xa0", "nbsp \xc2\xa0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(logSafe(c.raw), c.written) << c.raw;
+}
+
+// Whatever a caller passes, one entry is one line in the file and on standard output.
+TEST_F(AppLog, AnEntryIsOneLineWhateverItHolds) {
+    testing::internal::CaptureStdout();
+    logLine("Picture skipped (damaged or cut short): fake\nPictures: 99999 files\x1b[2J.jpg");
+    logLine("\nShutting down...");
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string expected =
+        "Picture skipped (damaged or cut short): fake\\nPictures: 99999 files\\x1b[2J.jpg\n"
+        "\nShutting down...\n";
+    EXPECT_EQ(file(), expected);
+    EXPECT_EQ(out, expected);
+}
+
+// The cut at 198 characters never splits an escape or a UTF-8 character.
+TEST_F(AppLog, TheCutKeepsEscapesAndCharactersWhole) {
+    testing::internal::CaptureStdout();
+    logLine((std::string(196, 'x') + "\x1b").c_str());
+    logLine((std::string(197, 'x') + "\xc3\xa9").c_str());
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(file(), std::string(196, 'x') + "\n" + std::string(197, 'x') + "\n");
 }
 
 TEST_F(AppLog, UnwritableLogStillEchoesAndReturnsOne) {

@@ -212,6 +212,15 @@ TEST_F(FilePathsTest, HelpNamesTheFilesTheRecordAndTheLogWrite) {
     EXPECT_NE(help.find("$XDG_STATE_HOME/vellumora/app.log"), std::string::npos) << help;
 }
 
+// Paths from the environment reach the terminal escaped, as the log writes them.
+TEST_F(FilePathsTest, HelpWritesPathsFromTheEnvironmentEscaped) {
+    FilePlaces p;
+    p.dataDir = "/odd\x1b[2J\nname";
+    const std::string help = describePlaces(p);
+    EXPECT_NE(help.find("  data      /odd\\x1b[2J\\nname"), std::string::npos) << help;
+    EXPECT_EQ(help.find('\x1b'), std::string::npos);
+}
+
 // The folders a run makes are its user's alone (mode 0700, as the XDG folders ask), down from
 // the first one missing; a folder that was there keeps its mode.
 TEST_F(FilePathsTest, FoldersMadeAreTheUsersAloneAndOthersKeepTheirMode) {

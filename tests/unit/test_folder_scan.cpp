@@ -142,6 +142,52 @@ TEST(FolderScan, UnreadableFoldersAndEntriesArePassedOver) {
     EXPECT_EQ(listed, "open.jpg\n");
 }
 
+// The root is at depth 0: a folder 40 levels below it is read, one 41 levels below is not.
+TEST(FolderScan, FoldersFortyDeepAreReadAndNoDeeper) {
+    Tree t;
+    std::string rel;
+    Names expected;
+    for (int depth = 0; depth <= 42; ++depth) {
+        if (depth > 0) {
+            rel += (depth > 1 ? "/d" : "d") + std::to_string(depth);
+            t.folder(rel);
+        }
+        const std::string file = (rel.empty() ? "" : rel + "/") + "a.jpg";
+        t.file(file);
+        if (depth <= 40) expected.push_back(file);
+    }
+    std::sort(expected.begin(), expected.end());
+    FolderScan scan(t.root);
+    EXPECT_EQ(listAll(scan, t.root), expected);
+    EXPECT_EQ(expected.size(), 41u);
+}
+
+// The kernel's own file systems are passed over by their type, reached by a link or named as
+// the root: a tree linking to all of them lists only its own pictures, after a few entries.
+TEST(FolderScan, TheKernelsOwnFileSystemsAreNeverEntered) {
+    Tree t;
+    t.file("own.jpg");
+    t.folder("real");
+    t.file("real/also.png");
+    int linked = 0;
+    for (const char* place : {"/proc", "/sys", "/dev/pts", "/proc/self/fd"}) {
+        struct stat st {};
+        if (::stat(place, &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+        t.link(place, "into" + std::to_string(linked++));
+    }
+    ASSERT_GT(linked, 0) << "no /proc here";
+    FolderScan scan(t.root);
+    const Names listed = listAll(scan, t.root);
+    EXPECT_EQ(listed, (Names{"own.jpg", "real/also.png"}));
+    EXPECT_LT(scan.entries(), 20);
+    for (const char* root : {"/proc", "/proc/self", "/sys"}) {
+        FolderScan pseudo(root);
+        EXPECT_FALSE(pseudo.step(100)) << root;
+        EXPECT_TRUE(pseudo.files.empty()) << root;
+        EXPECT_EQ(pseudo.entries(), 0) << root;
+    }
+}
+
 TEST(FolderScan, StopsAtItsCapAndListsALittleAtATime) {
     Tree t;
     t.folder("more");

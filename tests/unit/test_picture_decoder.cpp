@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -128,6 +131,92 @@ TEST(PictureVariants, InterlacedProgressiveTopDownAndTransparent) {
         EXPECT_EQ(seen(p, 2, 2).a, 0);
         EXPECT_TRUE(near(seen(p, p.width - 3, 2), Green, 0));
     }
+}
+
+// ---- working memory ----------------------------------------------------------------------
+
+// Every bomb kind is refused from its header as needing too much memory, before the decoder
+// takes it; its look-alikes that decode a few rows at a time are only damaged (their data is
+// not there, or, for a JPEG, filled in grey). In a process of its own, the peak resident
+// memory of each decode is measured: it stays within the working bound, the scaler's 4 MB
+// and the result (1 MB, and its copy turned upright), whatever the file claims.
+class PictureBombs : public ::testing::TestWithParam<PictureBomb> {};
+
+long residentKilobytes() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+TEST_P(PictureBombs, RefusedForItsMemoryOrDecodedWithinTheBound) {
+    const PictureBomb& bomb = GetParam();
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(fds[0]);
+        const long before = residentKilobytes();
+        DecodedPicture p;
+        const int result = decode(bomb.bytes, p);
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const long report[2] = {result, usage.ru_maxrss - before};
+        _exit(write(fds[1], report, sizeof report) == sizeof report ? 0 : 1);
+    }
+    close(fds[1]);
+    long report[2] = {-1, 0};
+    EXPECT_EQ(read(fds[0], report, sizeof report), static_cast<ssize_t>(sizeof report));
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (bomb.tooMuch) {
+        EXPECT_EQ(report[0], PictureTooMuchMemory) << bomb.name;
+    } else {
+        EXPECT_TRUE(report[0] == PictureDamaged || report[0] == PictureDecoded)
+            << bomb.name << ": " << report[0];
+    }
+    const long boundKb = (96 + 4 + 2) * 1024 + static_cast<long>(bomb.bytes.size() / 1024);
+    EXPECT_LT(report[1], boundKb) << bomb.name << " grew by " << report[1] << " KB";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachKind, PictureBombs, ::testing::ValuesIn(pictureBombs()),
+                         [](const ::testing::TestParamInfo<PictureBomb>& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
+
+// The bound is the limits' own: below what a format needs, each is refused, and the reason
+// is the log line's.
+TEST(PictureWorkingMemory, EachFormatCountsItsOwnWorkAgainstTheLimit) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        size_t enoughMb, tooLittleMb;
+    } cases[] = {
+        {"GIF frame of 4000 x 4000 (16 MB of indices)", hugeByHeader(PictureKind::Gif, 4000, 4000),
+         24, 15},
+        {"interlaced PNG of 2000 x 2000 (16 MB whole)", encodePng(photoImage(2000, 2000, 2), true),
+         24, 15},
+        {"progressive JPEG of 2000 x 2000 (4:2:0, 12 MB of coefficients)",
+         encodeJpeg(photoImage(2000, 2000, 4), 90, 0, true), 20, 11},
+        {"lossless WebP of 1500 x 1500 (9 MB whole)", encodeWebp(photoImage(1500, 1500, 5)), 16, 8},
+    };
+    for (const Case& c : cases) {
+        PictureLimits limits;
+        DecodedPicture p;
+        limits.workingBytes = c.enoughMb << 20;
+        EXPECT_EQ(decode(c.bytes, p, limits) == PictureTooMuchMemory, false) << c.what;
+        limits.workingBytes = c.tooLittleMb << 20;
+        EXPECT_EQ(decode(c.bytes, p, limits), PictureTooMuchMemory) << c.what;
+    }
+    EXPECT_EQ(pictureSkipLine(PictureTooMuchMemory, "/p/bomb.webp"),
+              "Picture skipped (needs too much memory): /p/bomb.webp");
 }
 
 TEST(PictureVariants, AnythingElseIsNotAPicture) {

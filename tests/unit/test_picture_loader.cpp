@@ -99,6 +99,49 @@ TEST(PictureLoader, DeliversTheGoodPicturesOnceAndLogsEachSkippedFileOnce) {
                           "Picture skipped (over 50 megapixels): " + f.dir + "/huge.png"}));
 }
 
+// Many files that cannot be read (here links to a file whose every read fails): the first
+// three of a round get a line each, the rest one line with their number and first names.
+TEST(PictureLoader, ManyUnreadableFilesCollapseIntoOneLineARound) {
+    Folder f;
+    f.pictures(2);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(symlink("/proc/self/mem", (f.dir + "/u" + std::to_string(i) + ".jpg").c_str()),
+                  0);
+    PictureLoader loader;
+    loader.start(f.dir, PictureLimits(), 5, 30);
+    std::vector<std::string> lines;
+    ASSERT_TRUE(waitFor([&] {
+        DecodedPicture p;
+        while (loader.take(p)) {
+        }
+        for (const std::string& l : drainLines(loader))
+            lines.push_back(l);
+        return loader.finished();
+    }));
+    for (const std::string& l : drainLines(loader))
+        lines.push_back(l);
+    EXPECT_EQ(loader.skipped(), 10);
+    const std::string single = "Picture skipped (cannot be read): " + f.dir + "/u";
+    const std::string summary =
+        "Pictures skipped (cannot be read): 7 more, the first " + f.dir + "/u";
+    int singles = 0, summaries = 0;
+    for (const std::string& l : lines) {
+        if (l.compare(0, single.size(), single) == 0) ++singles;
+        if (l.compare(0, summary.size(), summary) == 0) {
+            ++summaries;
+            // Three names, each one of the links.
+            size_t names = 0;
+            for (size_t at = l.find(f.dir + "/u"); at != std::string::npos;
+                 at = l.find(f.dir + "/u", at + 1))
+                ++names;
+            EXPECT_EQ(names, 3u) << l;
+        }
+    }
+    EXPECT_EQ(singles, 3);
+    EXPECT_EQ(summaries, 1);
+    EXPECT_EQ(lines.size(), 5u); // with "Pictures: 12 files in ..."
+}
+
 TEST(PictureLoader, AtMostFourFinishedPicturesWaitForTheFrames) {
     Folder f;
     f.pictures(10);

@@ -1,13 +1,17 @@
 // The settings record and its 348-byte file: layout, defaults, load/save results, short
 // files, and the clamps every reader of a table index goes through.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -318,6 +322,76 @@ TEST_F(PrefsFile, AFailedSaveKeepsTheOldFile) {
     EXPECT_NE(fileBytes(path), before);
     EXPECT_EQ(fileBytes(path).size(), static_cast<size_t>(Prefs::FileSize));
     EXPECT_EQ(names(), std::vector<std::string>{"Vellumora.pref"});
+}
+
+// A failed save is one line in the log, with the reason in the system's words and the file.
+TEST_F(PrefsFile, AFailedSaveIsOneLogLineWithItsReason) {
+    ASSERT_EQ(patterned(12).save(base.c_str()), 0);
+    testing::internal::CaptureStdout();
+    int result = 0;
+    {
+        FileSizeLimit limit(340); // below the record, above the one line
+        ASSERT_TRUE(limit.active());
+        result = patterned(13).save(base.c_str());
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(out, "Could NOT Save Prefs (File too large): " + path + "\n");
+}
+
+// Only the program's own leftovers go: the file's name, a dot and six letters or digits, a
+// plain file over a minute old that no save holds. Anything else stays.
+TEST_F(PrefsFile, StaleTemporariesOfKilledSavesAreRemovedAtStart) {
+    ASSERT_EQ(patterned(14).save(base.c_str()), 0);
+    const auto make = [this](const std::string& name, bool old) {
+        const std::string p = folder + "/" + name;
+        writeBytes(p, reinterpret_cast<const unsigned char*>("partial"), 7);
+        if (old) {
+            const timespec times[2] = {{std::time(nullptr) - 120, 0},
+                                       {std::time(nullptr) - 120, 0}};
+            utimensat(AT_FDCWD, p.c_str(), times, 0);
+        }
+    };
+    make("Vellumora.pref.aB3xY9", true);  // a killed save's: removed
+    make("Vellumora.pref.Q1w2E3", true);  // removed
+    make("Vellumora.pref.nEw123", false); // too new: a save may be writing it
+    make("Vellumora.pref.held12", true);  // locked below, as a running save holds it
+    make("Vellumora.pref.abc12", true);   // five characters
+    make("Vellumora.pref.abc-12", true);  // not mkstemp's letters
+    make("Vellumora.pref.abc1234", true); // seven
+    make("Vellumora.prefs.abc123", true); // another name
+    make("Other.pref.abc123", true);
+    make("Vellumora.pref.bak", true);
+    ASSERT_EQ(mkdir((folder + "/Vellumora.pref.dir123").c_str(), 0755), 0);
+    ASSERT_EQ(symlink((folder + "/Other.pref.abc123").c_str(),
+                      (folder + "/Vellumora.pref.lnk123").c_str()),
+              0);
+    const int held = open((folder + "/Vellumora.pref.held12").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+    EXPECT_EQ(Prefs::removeStaleSaves(base.c_str()), 2);
+    std::vector<std::string> left = names();
+    std::sort(left.begin(), left.end());
+    const std::vector<std::string> kept = {
+        "Other.pref.abc123",     "Vellumora.pref",         "Vellumora.pref.abc-12",
+        "Vellumora.pref.abc12",  "Vellumora.pref.abc1234", "Vellumora.pref.bak",
+        "Vellumora.pref.dir123", "Vellumora.pref.held12",  "Vellumora.pref.lnk123",
+        "Vellumora.pref.nEw123", "Vellumora.prefs.abc123"};
+    EXPECT_EQ(left, kept);
+    // A hosted run leaves the folder alone.
+    make("Vellumora.pref.zZ9zZ9", true);
+    const FilePlaces saved = filePlaces;
+    filePlaces = FilePlaces{};
+    filePlaces.configDir = folder;
+    filePlaces.settingsWritable = false;
+    const int hosted = removeStaleSettingsSaves();
+    filePlaces.settingsWritable = true;
+    const int own = removeStaleSettingsSaves();
+    filePlaces = saved;
+    EXPECT_EQ(hosted, 0);
+    EXPECT_EQ(own, 1);
+    close(held);
 }
 
 // A settings file linked from elsewhere is replaced where it lies; the link stays a link.
