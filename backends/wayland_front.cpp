@@ -1036,6 +1036,12 @@ int runWaylandFront(const Options& options, bool fallbackToX) {
     }
     // Frames are paced by the compositor's callbacks and the frame cap, never by the swap.
     eglSwapInterval(wl.eglDisplay, 0);
+    char line[160];
+    std::snprintf(line, sizeof(line), "Wayland: %d surface%s, drawn at %d x %d pixels (scale %d)%s",
+                  static_cast<int>(wl.views.size()), wl.views.size() == 1 ? "" : "s",
+                  p->bufferWidth, p->bufferHeight, p->scale,
+                  wl.views.size() > 1 ? ", shown on every output" : "");
+    logLine(line);
     if (startProgram(waylandPlatform, options, p->bufferWidth, p->bufferHeight, 1) != 0) return 1;
     wl.frameCap = effectiveMaxFps(options);
     wl.started = true;

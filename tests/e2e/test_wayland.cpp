@@ -218,6 +218,27 @@ TEST(Wayland, SaverCoversBothOutputsAndEndsOnAKeyOnlyAfterTheGrace) {
     expectEnded(run, 0, 5);
 }
 
+// On an output of scale 2 the saver draws at the output's pixels, not at half of them shown
+// doubled: the buffer scale is the output's.
+TEST(Wayland, SaverDrawsAtTheOutputsPixelsOnAScaledOutput) {
+    SwayOptions scaled;
+    scaled.scale = 2;
+    SwayRun run(scaled);
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.startProgram({"--saver", "--no-intro"}));
+    ASSERT_TRUE(run.waitForLogLine("Ready...", 20)) << run.stdoutText();
+    const std::vector<std::string> lines = run.logLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "Wayland: 1 surface, drawn at 1280 x 720 pixels (scale 2)"),
+              lines.end())
+        << run.log();
+    const Picture p = waitForSwarm(run, "HEADLESS-1", 20);
+    EXPECT_TRUE(swarmShown(p));
+    EXPECT_EQ(p.width, 1280);
+    run.signal(SIGTERM);
+    expectEnded(run, 0, 2);
+}
+
 TEST(Wayland, SaverEndsOnPointerMotionBeyondAFewPixels) {
     SwayRun run;
     ASSERT_TRUE(run.start());

@@ -70,7 +70,8 @@ bool SwayRun::start() {
         std::ofstream c(config);
         c << "xwayland disable\n";
         for (int i = 1; i <= options_.outputs; ++i)
-            c << "output HEADLESS-" << i << " resolution " << options_.resolution << "\n";
+            c << "output HEADLESS-" << i << " resolution " << options_.resolution << " scale "
+              << options_.scale << "\n";
         // No bar: the program's own surfaces are what the screenshots show.
         c << "default_border none\n";
     }

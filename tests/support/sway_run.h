@@ -12,6 +12,7 @@
 struct SwayOptions {
     int outputs = 1;
     std::string resolution = "1280x720";
+    int scale = 1; // every output's integer scale
     // A pointer device on the seat (a headless compositor has none of its own).
     bool pointer = true;
     // A headless weston instead, a compositor without the layer shell (one output, no pointer
