@@ -256,14 +256,27 @@ TEST(Wayland, SaverEndsOnPointerMotionBeyondAFewPixels) {
 
 // The saver and the wallpaper alike: an output's surface goes with it, the others go on, and
 // a new output is covered within a second.
-class WaylandOutputs : public ::testing::TestWithParam<const char*> {};
+class WaylandOutputs : public ::testing::TestWithParam<const char*> {
+  protected:
+    // The program with the mode under test, its show on the first output.
+    void startOn(SwayRun& run) {
+        ASSERT_TRUE(run.start());
+        ASSERT_TRUE(run.startProgram({GetParam(), "--no-intro"}));
+        ASSERT_TRUE(run.waitForLogLine("Ready...", 20)) << run.stdoutText();
+        ASSERT_TRUE(swarmShown(waitForSwarm(run, "HEADLESS-1", 20)));
+    }
+    // A new output; its name ("" if none came).
+    static std::string addOutput(const SwayRun& run, const std::vector<std::string>& known) {
+        run.swaymsg("create_output");
+        for (const std::string& name : run.outputs())
+            if (std::find(known.begin(), known.end(), name) == known.end()) return name;
+        return "";
+    }
+};
 
 TEST_P(WaylandOutputs, FollowsOutputsThatGoAndCome) {
     SwayRun run(SwayOptions{2});
-    ASSERT_TRUE(run.start());
-    ASSERT_TRUE(run.startProgram({GetParam(), "--no-intro"}));
-    ASSERT_TRUE(run.waitForLogLine("Ready...", 20)) << run.stdoutText();
-    ASSERT_TRUE(swarmShown(waitForSwarm(run, "HEADLESS-1", 20)));
+    ASSERT_NO_FATAL_FAILURE(startOn(run));
     // The first output goes: the saver goes on on the other.
     run.swaymsg("output HEADLESS-1 disable");
     ProgramRun::pause(1.0);
@@ -274,10 +287,7 @@ TEST_P(WaylandOutputs, FollowsOutputsThatGoAndCome) {
     EXPECT_TRUE(swarmShown(b)) << run.log();
     EXPECT_GT(a.changedFraction(b), 0.01) << "the remaining output's picture stands still";
     // A new output is covered within a second.
-    run.swaymsg("create_output");
-    std::string added;
-    for (const std::string& name : run.outputs())
-        if (name != "HEADLESS-1" && name != "HEADLESS-2") added = name;
+    const std::string added = addOutput(run, {"HEADLESS-1", "HEADLESS-2"});
     ASSERT_FALSE(added.empty());
     const auto t0 = Clock::now();
     const Picture covered = waitForSwarm(run, added, 3);
@@ -290,17 +300,11 @@ TEST_P(WaylandOutputs, FollowsOutputsThatGoAndCome) {
 // Its only output gone, it waits; the next one to come is covered.
 TEST_P(WaylandOutputs, WaitsWithoutOutputsAndCoversTheNextOne) {
     SwayRun run;
-    ASSERT_TRUE(run.start());
-    ASSERT_TRUE(run.startProgram({GetParam(), "--no-intro"}));
-    ASSERT_TRUE(run.waitForLogLine("Ready...", 20)) << run.stdoutText();
-    ASSERT_TRUE(swarmShown(waitForSwarm(run, "HEADLESS-1", 20)));
+    ASSERT_NO_FATAL_FAILURE(startOn(run));
     run.swaymsg("output HEADLESS-1 disable");
     ProgramRun::pause(1.0);
     ASSERT_TRUE(run.running()) << run.stdoutText();
-    run.swaymsg("create_output");
-    std::string added;
-    for (const std::string& name : run.outputs())
-        if (name != "HEADLESS-1") added = name;
+    const std::string added = addOutput(run, {"HEADLESS-1"});
     ASSERT_FALSE(added.empty());
     const Picture covered = waitForSwarm(run, added, 3);
     EXPECT_TRUE(swarmShown(covered)) << added << " not covered\n" << run.log();

@@ -30,6 +30,35 @@ std::string quoted(const std::string& s) {
         q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
 }
+// A compositor in a process group of its own, its output in logPath, in the runtime folder
+// with a clean environment (these entries and PATH, HOME and XDG_RUNTIME_DIR there); as user
+// nobody when the test runs as root (sway refuses root). Its process id, or -1.
+int startCompositor(const std::string& runtime, const std::string& logPath,
+                    const std::vector<std::string>& env, std::vector<std::string> argv) {
+    const bool asRoot = geteuid() == 0;
+    if (asRoot)
+        argv.insert(argv.begin(),
+                    {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    setpgid(0, 0);
+    const int fd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, 1);
+    dup2(fd, 2);
+    if (chdir(runtime.c_str()) != 0) _exit(126);
+    clearenv();
+    setenv("PATH", "/usr/local/bin:/usr/bin:/bin", 1);
+    setenv("HOME", runtime.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    for (const std::string& e : env)
+        putenv(strdup(e.c_str()));
+    std::vector<char*> args;
+    for (std::string& a : argv)
+        args.push_back(a.data());
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+}
 } // namespace
 
 SwayRun::SwayRun(SwayOptions options) : options_(std::move(options)) {}
@@ -78,28 +107,11 @@ bool SwayRun::start() {
     chmod(config.c_str(), 0644);
     const std::string logPath = folder_ + "/sway.log";
     if (options_.weston) return startWeston(logPath);
-    swayPid_ = fork();
-    if (swayPid_ == 0) {
-        setpgid(0, 0);
-        const int fd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(fd, 1);
-        dup2(fd, 2);
-        if (chdir(runtime_.c_str()) != 0) _exit(126);
-        clearenv();
-        setenv("PATH", "/usr/local/bin:/usr/bin:/bin", 1);
-        setenv("HOME", runtime_.c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
-        setenv("WLR_BACKENDS", "headless", 1);
-        setenv("WLR_RENDERER", "pixman", 1);
-        setenv("WLR_LIBINPUT_NO_DEVICES", "1", 1);
-        setenv("WLR_HEADLESS_OUTPUTS", std::to_string(options_.outputs).c_str(), 1);
-        if (asRoot)
-            execlp("setpriv", "setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
-                   "sway", "-c", config.c_str(), static_cast<char*>(nullptr));
-        else
-            execlp("sway", "sway", "-c", config.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    swayPid_ = startCompositor(runtime_, logPath,
+                               {"WLR_BACKENDS=headless", "WLR_RENDERER=pixman",
+                                "WLR_LIBINPUT_NO_DEVICES=1",
+                                "WLR_HEADLESS_OUTPUTS=" + std::to_string(options_.outputs)},
+                               {"sway", "-c", config});
     if (swayPid_ < 0) return false;
     // The runtime folder is the compositor's alone, so the first socket name it takes is
     // free; it is read from the folder once there.
@@ -151,28 +163,9 @@ bool SwayRun::startWeston(const std::string& logPath) {
     const size_t x = options_.resolution.find('x');
     const std::string width = "--width=" + options_.resolution.substr(0, x);
     const std::string height = "--height=" + options_.resolution.substr(x + 1);
-    swayPid_ = fork();
-    if (swayPid_ == 0) {
-        setpgid(0, 0);
-        const int fd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(fd, 1);
-        dup2(fd, 2);
-        if (chdir(runtime_.c_str()) != 0) _exit(126);
-        clearenv();
-        setenv("PATH", "/usr/bin:/bin", 1);
-        setenv("HOME", runtime_.c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
-        const bool asRoot = geteuid() == 0;
-        if (asRoot)
-            execlp("setpriv", "setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
-                   "weston", "--backend=headless-backend.so", ("--socket=" + socket_).c_str(),
-                   width.c_str(), height.c_str(), "--idle-time=0", static_cast<char*>(nullptr));
-        else
-            execlp("weston", "weston", "--backend=headless-backend.so",
-                   ("--socket=" + socket_).c_str(), width.c_str(), height.c_str(), "--idle-time=0",
-                   static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    swayPid_ = startCompositor(runtime_, logPath, {},
+                               {"weston", "--backend=headless-backend.so", "--socket=" + socket_,
+                                width, height, "--idle-time=0"});
     if (swayPid_ < 0) return false;
     const auto t0 = Clock::now();
     while (secondsSince(t0) < 20 && !fs::exists(runtime_ + "/" + socket_)) {
