@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/show_commands.h"
+#include "core/prefs.h"
 #include "core/prefs_overrides.h"
 #include "core/process_cpu.h"
 #include "core/renderer_kind.h"
@@ -369,8 +370,20 @@ void setOverrides(const Options& o, PrefsOverrides& out) {
                            : o.geometry.empty() ? -1
                                                 : 0;
     if (fullScreen >= 0) out.setInt("fullScreen", fullScreen);
-    if (o.imageCount >= 0) out.setInt("imageCount", o.imageCount);
-    if (o.mainSpeed >= 0) out.setFloat("mainSpeed", o.mainSpeed);
+    // Hosted, a setting that XScreenSaver's controls show takes the controls' default (the
+    // record's) when no option is given, since the settings program passes nothing for a
+    // control left at its default: the count slider at 25 means 25, whatever was saved in
+    // the program's own window. Every other setting starts from the saved look.
+    Prefs defaults{};
+    defaults.applyDefaults();
+    if (o.imageCount >= 0)
+        out.setInt("imageCount", o.imageCount);
+    else if (o.hosted)
+        out.setInt("imageCount", defaults.imageCount);
+    if (o.mainSpeed >= 0)
+        out.setFloat("mainSpeed", o.mainSpeed);
+    else if (o.hosted)
+        out.setFloat("mainSpeed", defaults.mainSpeed);
     if (o.trails >= 0) {
         // The blend modes the space key sets with each choice.
         const TrailsLook look = trailsLook(o.trails != 0);
@@ -378,9 +391,12 @@ void setOverrides(const Options& o, PrefsOverrides& out) {
         out.setInt("blendFunc0", look.blendSrc);
         out.setInt("blendFunc1", look.blendDst);
     }
-    if (o.letterbox >= 0) out.setInt("letterbox", o.letterbox);
-    if (o.userMode) out.setInt("userMode", 1);
-    if (o.fpsClock) out.setInt("fpsClock", 1);
+    if (o.letterbox >= 0)
+        out.setInt("letterbox", o.letterbox);
+    else if (o.hosted)
+        out.setInt("letterbox", defaults.letterbox);
+    if (o.userMode || o.hosted) out.setInt("userMode", o.userMode ? 1 : defaults.userMode);
+    if (o.fpsClock || o.hosted) out.setInt("fpsClock", o.fpsClock ? 1 : defaults.fpsClock);
 }
 
 std::string picturesFolder(const Options& o, const std::string& home) {

@@ -140,7 +140,9 @@ RenderScaleChoice chooseRenderScale(const Options& o, RendererKind kind);
 
 class PrefsOverrides;
 // The settings the options override for this run (window choice, count, speed, trails,
-// letterbox, user mode, FPS clock).
+// letterbox, user mode, FPS clock). Hosted, count, speed, letterbox, user mode and the FPS
+// clock take the record's defaults where no option gives them, as XScreenSaver's controls
+// show them; trails without an option are the scene steps' own.
 void setOverrides(const Options& o, PrefsOverrides& out);
 
 // Where this run's own pictures come from: --images, else, hosted, the image folder the user

@@ -153,6 +153,7 @@ int startProgram(const Platform& p, const Options& o, int width, int height, int
     windowId = window;
     options = o;
     pacer.setRate(effectiveMaxFps(o));
+    fpsClock.cap = effectiveMaxFps(o);
     screen.width = width;
     screen.height = height;
     startRenderScale(o, width, height);
@@ -220,6 +221,9 @@ bool stopRequested() {
 }
 
 void endProgram(EndReason reason) {
+    // The ends a host brings about say so in the log; a key or a signal needs no words.
+    if (reason == EndReason::WindowGone) logLine("The window it draws into has gone.");
+    if (reason == EndReason::ConnectionLost) logLine("The connection to the X server is lost.");
     logLine("\nShutting down...");
     // A decode in progress is abandoned; the loader's thread ends before anything else.
     swarmPictures.stop();

@@ -79,13 +79,15 @@ int runHostedFront(const Options& options) {
 
     while (!stopRequested()) {
         const int events = readHostEvents();
-        if (events & HostGone) {
-            std::fputs("vellumora: the window it draws into has gone\n", stderr);
+        // A host destroys its window as it ends the hack, and the destroy (or the X error of a
+        // frame drawn into the destroyed window) may come before its SIGTERM: an ordinary end,
+        // told in the log only.
+        if ((events & HostGone) || (hostXError() && !hostWindowExists())) {
             endProgram(EndReason::WindowGone);
             return 0;
         }
         if (hostXError()) {
-            std::fprintf(stderr, "vellumora: the window it draws into has gone (X error %d)\n",
+            std::fprintf(stderr, "vellumora: X error %d on the window it draws into\n",
                          hostXError());
             endProgram(EndReason::WindowGone);
             return 0;

@@ -44,6 +44,11 @@ int openHostWindow(const char* displayName, unsigned long windowId) {
     if (!display) return HostNoDisplay;
     XSetErrorHandler(onXError);
     window = windowId ? static_cast<Window>(windowId) : DefaultRootWindow(display);
+    // Its resizes are asked for before its size is read: a host may resize it at any moment
+    // (the MATE preview does so while the context is still being made), and a size read
+    // first would miss that change for good. Other clients may watch a window's structure
+    // too; only its size and its end matter here.
+    XSelectInput(display, window, StructureNotifyMask);
     XWindowAttributes attr;
     const Status found = XGetWindowAttributes(display, window, &attr);
     XSync(display, False);
@@ -55,8 +60,6 @@ int openHostWindow(const char* displayName, unsigned long windowId) {
         closeHostWindow();
         return HostNoGl;
     }
-    // Other clients may watch a window's structure too; only its size and its end matter here.
-    XSelectInput(display, window, StructureNotifyMask);
     width = attr.width;
     height = attr.height;
     screenNumber = XScreenNumberOfScreen(attr.screen);
@@ -80,6 +83,17 @@ int hostScreenNumber() {
 }
 int hostXError() {
     return xError;
+}
+
+bool hostWindowExists() {
+    if (!display) return false;
+    const int before = xError;
+    XWindowAttributes attr;
+    const Status found = XGetWindowAttributes(display, window, &attr);
+    XSync(display, False);
+    // The look itself may fail with BadWindow: not a fault of its own to report.
+    if (!found) xError = before;
+    return found != 0;
 }
 
 int readHostEvents() {

@@ -19,6 +19,8 @@ int hostScreenNumber();
 int readHostEvents();
 // The first X error code since the window opened (0 for none).
 int hostXError();
+// Asks the X server whether the window is still there.
+bool hostWindowExists();
 void swapHostWindow();
 // Releases the context and the connection; the window stays the host's.
 void closeHostWindow();

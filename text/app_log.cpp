@@ -1,10 +1,13 @@
 // The application log: every entry to its file and, unless switched off, to standard output.
 #include "text/app_log.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -17,6 +20,38 @@ namespace {
 std::string screenName(int screen) {
     if (screen <= 0) return mainLogName;
     return "app-screen" + std::to_string(screen) + ".log";
+}
+
+// "app-" digits ".log": the name a run takes after its process when another holds its own.
+bool isProcessLogName(const char* name) {
+    if (std::strncmp(name, "app-", 4) != 0) return false;
+    const char* p = name + 4;
+    if (!std::isdigit(static_cast<unsigned char>(*p))) return false;
+    while (std::isdigit(static_cast<unsigned char>(*p)))
+        ++p;
+    return std::strcmp(p, ".log") == 0;
+}
+
+// The logs named after processes that have ended go, so that they never pile up: at most one
+// log per screen stays, beside those that running programs hold (their lock tells).
+void removeEndedProcessLogs(const std::string& ownPath, const std::string& ownName) {
+    const size_t slash = ownPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : ownPath.substr(0, slash + 1);
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    while (const dirent* entry = readdir(dir)) {
+        if (!isProcessLogName(entry->d_name) || ownName == entry->d_name) continue;
+        const int fd = openat(dirfd(dir), entry->d_name,
+                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        // Removed while locked: a run that opened the name meanwhile sees, once it holds its
+        // own lock, that the name is gone, and opens it afresh.
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0)
+            unlinkat(dirfd(dir), entry->d_name, 0);
+        close(fd);
+    }
+    closedir(dir);
 }
 
 // The length of the valid UTF-8 sequence at `p` (shortest form, no surrogates, at most
@@ -140,12 +175,25 @@ ProgramLog& ProgramLog::operator=(ProgramLog&& other) noexcept {
 // a run never empties the log of another program that is still running. False when another
 // program holds it.
 bool ProgramLog::claim(const std::string& path) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return true;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        close(fd);
-        return false;
+    int fd = -1;
+    // A program clearing ended logs away may remove the name between the open and the lock:
+    // the lock counts only on the file that still bears the name.
+    for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
+        fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0) return true;
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            close(fd);
+            return false;
+        }
+        struct stat held {};
+        struct stat named {};
+        if (fstat(fd, &held) != 0 || stat(path.c_str(), &named) != 0 ||
+            held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
+            close(fd);
+            fd = -1;
+        }
     }
+    if (fd < 0) return true;
     if (ftruncate(fd, 0) != 0) {
         // A file that cannot be emptied still takes the entries, after what it held.
     }
@@ -157,10 +205,13 @@ bool ProgramLog::claim(const std::string& path) {
 // that cannot be opened at all stays chosen, so that later entries go there if they can.
 void ProgramLog::chooseFile() {
     fileName_ = screenName(screen);
-    if (path().empty()) return;
-    if (claim(path())) return;
-    fileName_ = "app-" + std::to_string(getpid()) + ".log";
-    claim(path());
+    const std::string screenPath = path();
+    if (screenPath.empty()) return;
+    if (!claim(screenPath)) {
+        fileName_ = "app-" + std::to_string(getpid()) + ".log";
+        claim(path());
+    }
+    removeEndedProcessLogs(screenPath, fileName_);
 }
 
 std::string ProgramLog::path() const {

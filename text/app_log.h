@@ -26,7 +26,8 @@ void setLogPlaces(const FilePlaces* places);
 // keeps its log in "app-screenN.log", so that one program per screen keeps a whole log.
 void setLogScreen(int screen);
 // The file the first entry chose ("" before it): "app.log" or the screen's name, or, when a
-// running program holds that one, "app-PID.log" after this process.
+// running program holds that one, "app-PID.log" after this process. The first entry also
+// removes the "app-PID.log" files that no running program holds.
 const std::string& logFileName();
 
 // The log of this process: the file its first entry chose and the lock it holds on it. The

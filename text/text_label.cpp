@@ -75,6 +75,6 @@ void FpsClock::tick() {
 }
 
 void FpsClock::show() {
-    setTextInt("FPS: %d", fps);
+    setTextInt("FPS: %d", cap > 0 && fps > cap ? cap : fps);
     drawIfShown();
 }

@@ -79,5 +79,11 @@ class FpsClock : public TextLabel {
 
     double nextRefresh = 0;
     int framesCounted = 0;
+    // The frames begun in the last whole second of the show's clock.
     int fps = 0;
+    // The run's frame cap (0 for none). The count can pass it though the frames never do: a
+    // frame due just before a second's edge that runs late is counted in the next second, and
+    // the intro's step back of the clock makes one count span more than a second. The clock
+    // then shows the cap.
+    int cap = 0;
 };

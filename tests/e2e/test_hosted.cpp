@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -130,6 +131,37 @@ TEST(Hosted, WindowIdShowsTheShowFollowsAResizeAndEndsOnSigterm) {
     EXPECT_TRUE(readFileBytes(run.prefsPath()).empty());
 }
 
+// Whether the process has mapped a Mesa DRI driver: it has read its window's size and is
+// making its GL context, the slow part of its start.
+bool loadsItsGlDriver(int pid) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find("/dri/") != std::string::npos) return true;
+    return false;
+}
+
+// The MATE preview's case: the host resizes its window while the program is still making
+// its context, and the program must draw at the final size all the same.
+TEST(Hosted, AWindowResizedWhileTheProgramStartsIsDrawnAtItsFinalSize) {
+    ProgramRun run;
+    ASSERT_TRUE(run.startServer());
+    HostWindow host(run.display(), 40, 40, 1, 1);
+    ASSERT_TRUE(host.ok());
+    ASSERT_TRUE(
+        run.startProgram({"--root", "--no-intro"}, {"XSCREENSAVER_WINDOW=" + host.hexId()}));
+    const auto t0 = std::chrono::steady_clock::now();
+    while (!loadsItsGlDriver(run.pid()) && secondsSince(t0) < 20 && run.running())
+        usleep(200);
+    ASSERT_TRUE(loadsItsGlDriver(run.pid())) << run.stdoutText();
+    host.resize(480, 300);
+    ASSERT_TRUE(run.waitForLogLine("Ready...", 30)) << run.stdoutText();
+    // The far corner of the final size, and the whole of it.
+    EXPECT_TRUE(waitForShow(run, {host.x() + 400, host.y() + 220, 80, 80}, 30)) << run.log();
+    EXPECT_TRUE(waitForShow(run, {host.x(), host.y(), 480, 300}, 10)) << run.log();
+    expectCleanStop(run, SIGTERM);
+}
+
 struct SignalCase {
     const char* label;
     int sig;
@@ -176,9 +208,35 @@ TEST(Hosted, HostWindowGoingAwayEndsCleanly) {
     ASSERT_TRUE(waitForShow(run, {0, 0, 300, 200}, 30)) << run.stdoutText();
     host.destroy();
     EXPECT_EQ(run.waitExit(2), 0) << run.stdoutText();
-    // A real fault: one line, and nothing else hosted.
-    EXPECT_EQ(run.stdoutText(), "vellumora: the window it draws into has gone\n");
+    // Hosts end their windows as they end the hack: an ordinary end, said in the log only.
+    EXPECT_EQ(run.stdoutText(), "");
+    const std::vector<std::string> lines = run.logLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "The window it draws into has gone."),
+              lines.end())
+        << run.log();
     expectClosingLines(run);
+}
+
+// XScreenSaver and its preview destroy the window and send SIGTERM close together, in either
+// order: every such end is quiet, exits 0 and leaves the closing lines.
+TEST(Hosted, ADestroyAndASigtermInEitherOrderAreAQuietEnd) {
+    for (const bool destroyFirst : {true, false, true, false}) {
+        SCOPED_TRACE(destroyFirst ? "destroy, then SIGTERM" : "SIGTERM, then destroy");
+        ProgramRun run;
+        ASSERT_TRUE(run.startServer());
+        HostWindow host(run.display(), 0, 0, 320, 200);
+        ASSERT_TRUE(host.ok());
+        ASSERT_TRUE(
+            run.startProgram({"--root", "--no-intro"}, {"XSCREENSAVER_WINDOW=" + host.hexId()}));
+        ASSERT_TRUE(run.waitForLogLine("Ready...", 30)) << run.stdoutText();
+        ASSERT_TRUE(waitForShow(run, {0, 0, 320, 200}, 30)) << run.stdoutText();
+        if (!destroyFirst) run.signal(SIGTERM);
+        host.destroy();
+        if (destroyFirst) run.signal(SIGTERM);
+        EXPECT_EQ(run.waitExit(5), 0) << run.stdoutText();
+        EXPECT_EQ(run.stdoutText(), "");
+        expectClosingLines(run);
+    }
 }
 
 TEST(Hosted, LostXConnectionEndsItWithAMessage) {

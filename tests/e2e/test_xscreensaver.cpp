@@ -25,6 +25,7 @@
 
 #include "support/own_pictures.h"
 #include "support/program_run.h"
+#include "support/readme_text.h"
 #include "support/screen_measures.h"
 
 namespace fs = std::filesystem;
@@ -57,31 +58,9 @@ std::vector<std::string> procStat(pid_t pid) {
     return fields;
 }
 
-// The running process whose executable is exe, or 0.
-pid_t processOf(const std::string& exe) {
-    for (const auto& e : fs::directory_iterator("/proc")) {
-        const std::string name = e.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::error_code ec;
-        const fs::path target = fs::read_symlink(e.path() / "exe", ec);
-        if (!ec && target == exe) return static_cast<pid_t>(std::stol(name));
-    }
-    return 0;
-}
-
-// The README's command for a user without a ~/.xscreensaver, word for word: the line of its
-// "In a screen saver" section that writes the file.
+// The README's command for a user without a ~/.xscreensaver, word for word.
 std::string readmeCommand() {
-    std::istringstream readme(readText(std::string(VELLUMORA_SOURCE_DIR) + "/README.md"));
-    bool inSection = false;
-    for (std::string line; std::getline(readme, line);) {
-        if (line.rfind("## ", 0) == 0) inSection = line == "## In a screen saver";
-        const size_t start = line.find_first_not_of(' ');
-        if (inSection && start != std::string::npos && line.compare(start, 7, "printf ") == 0 &&
-            line.find("> ~/.xscreensaver") != std::string::npos)
-            return line.substr(start);
-    }
-    return "";
+    return ::readmeCommand("In a screen saver", "' > ~/.xscreensaver");
 }
 
 // The XScreenSaver daemon on the run's display with a home of its own, whose settings are

@@ -50,6 +50,17 @@ std::vector<uint8_t> readFileBytes(const std::string& path) {
                                 std::istreambuf_iterator<char>());
 }
 
+int processOf(const std::string& exe) {
+    for (const auto& e : fs::directory_iterator("/proc")) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code ec;
+        const fs::path target = fs::read_symlink(e.path() / "exe", ec);
+        if (!ec && target == exe) return std::stoi(name);
+    }
+    return 0;
+}
+
 RunOptions withSettings(const Prefs& record) {
     RunOptions o;
     o.prefs.resize(Prefs::FileSize);

@@ -90,6 +90,8 @@ class ProgramRun {
     void stopServer();
     // Sends a signal to the program's process.
     void signal(int sig);
+    // The program's process id (-1 before it starts).
+    int pid() const { return programPid_; }
     // The program's CPU time so far (user and system, all threads), in seconds.
     double cpuSeconds() const;
     // Waits for the program's window; returns its id ("" on timeout).
@@ -161,6 +163,8 @@ bool waitForFileLine(const std::string& path, const std::string& line, double se
 double processCpuSeconds(int pid);
 // A binary PPM (P6, comment lines allowed in its header); empty for anything else.
 Picture pictureFromPpm(const std::string& data);
+// The running process whose executable is exe, or 0.
+int processOf(const std::string& exe);
 
 // A folder of its own with OpenAL Soft's configuration for writing a run's mix to a WAV
 // file there (whole only once the program has closed its device); removed with the object.

@@ -202,3 +202,77 @@ TEST_F(AppLog, ALogAnotherRunningProgramHoldsIsLeftWhole) {
     for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]})
         close(fd);
 }
+
+// Logs named after ended processes do not pile up: the first entry of a run removes every
+// "app-PID.log" that no running program holds, and leaves the held ones and every other file.
+TEST_F(AppLog, LogsOfEndedProcessesAreRemovedAndHeldOnesKept) {
+    // Two other programs still running: one holds app.log, the next its own app-PID.log.
+    struct Other {
+        pid_t pid;
+        int toChild;
+    };
+    auto startOther = [](const char* line) {
+        int toParent[2], toChild[2];
+        EXPECT_EQ(pipe(toParent), 0);
+        EXPECT_EQ(pipe(toChild), 0);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            setLogEcho(false);
+            logLine(line);
+            char c = 'r';
+            if (write(toParent[1], &c, 1) != 1) _exit(1);
+            if (read(toChild[0], &c, 1) != 1) _exit(1);
+            _exit(0);
+        }
+        char c = 0;
+        EXPECT_EQ(read(toParent[0], &c, 1), 1);
+        close(toParent[0]);
+        close(toParent[1]);
+        close(toChild[0]);
+        return Other{pid, toChild[1]};
+    };
+    const Other first = startOther("first");
+    const std::string ended[] = {"app-1.log", "app-4194304.log", "app-77.log"};
+    for (const std::string& name : ended)
+        std::ofstream(name) << "an ended run\n";
+    const Other second = startOther("second");
+    const std::string held = "app-" + std::to_string(second.pid) + ".log";
+    EXPECT_EQ(file(held), "second\n");
+    // Not a process's log name, or not a file: left alone.
+    const std::string others[] = {"app-screen1.log", "app-12.log.old", "app-.log", "app-1x.log",
+                                  "notes.log"};
+    for (const std::string& name : others)
+        std::ofstream(name) << "kept\n";
+    ASSERT_EQ(mkdir("app-5.log", 0755), 0);
+
+    testing::internal::CaptureStdout();
+    logLine("this run");
+    testing::internal::GetCapturedStdout();
+    const std::string own = "app-" + std::to_string(getpid()) + ".log";
+    EXPECT_EQ(logFileName(), own);
+    for (const std::string& name : ended)
+        EXPECT_FALSE(std::filesystem::exists(name)) << name;
+    EXPECT_EQ(file(), "first\n");
+    EXPECT_EQ(file(held), "second\n");
+    EXPECT_EQ(file(own), "this run\n");
+    for (const std::string& name : others)
+        EXPECT_EQ(file(name), "kept\n") << name;
+    EXPECT_TRUE(std::filesystem::is_directory("app-5.log"));
+
+    // Once the second has ended, the next run clears its log away too.
+    for (const Other& o : {first, second}) {
+        char c = 'q';
+        EXPECT_EQ(write(o.toChild, &c, 1), 1);
+        int status = 0;
+        EXPECT_EQ(waitpid(o.pid, &status, 0), o.pid);
+        close(o.toChild);
+    }
+    resetLogForTest();
+    testing::internal::CaptureStdout();
+    logLine("the next run");
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(logFileName(), "app.log");
+    EXPECT_FALSE(std::filesystem::exists(held));
+    EXPECT_FALSE(std::filesystem::exists(own));
+    EXPECT_EQ(file(), "the next run\n");
+}

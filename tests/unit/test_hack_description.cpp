@@ -15,6 +15,7 @@
 
 #include "app/options.h"
 #include "core/prefs.h"
+#include "core/prefs_overrides.h"
 #include "core/setting_limits.h"
 
 namespace {
@@ -301,3 +302,81 @@ TEST_P(ManualPageRow, ListsTheOption) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, ManualPageRow, ::testing::ValuesIn(rows()), rowName);
+
+// XScreenSaver's settings program starts the hack with the command's own arguments, then the
+// argument of each control away from its default; a control left at its default passes
+// nothing. Each control's command line, at its default and away from it, run hosted over a
+// saved look that differs from every default: the run's setting is the one the control shows.
+TEST(HackDescription, EachControlDoesWhatItShowsWhateverTheSavedLook) {
+    Prefs saved{};
+    saved.applyDefaults();
+    saved.imageCount = 12;
+    saved.mainSpeed = 2.5f;
+    saved.letterbox = 3;
+    saved.userMode = 1;
+    saved.fpsClock = 1;
+    struct Shown {
+        const char* id;
+        double (*read)(const Options&, const Prefs&);
+    };
+    const Shown shown[] = {
+        {"count", [](const Options&, const Prefs& p) { return double(p.imageCount); }},
+        {"speed", [](const Options&, const Prefs& p) { return double(p.mainSpeed); }},
+        {"letterbox", [](const Options&, const Prefs& p) { return double(p.letterbox); }},
+        {"maxfps", [](const Options& o, const Prefs&) { return double(effectiveMaxFps(o)); }},
+        {"usermode", [](const Options&, const Prefs& p) { return double(p.userMode); }},
+        {"showfps", [](const Options&, const Prefs& p) { return double(p.fpsClock); }},
+    };
+    const auto& all = hackDescription();
+    auto command =
+        std::find_if(all.begin(), all.end(), [](const Element& e) { return e.tag == "command"; });
+    ASSERT_NE(command, all.end());
+    // The run of one command line: its options, and the saved look under their overrides.
+    auto run = [&](const std::string& controlArg, Options& o, Prefs& p) {
+        std::vector<std::string> words = {"vellumora"};
+        std::istringstream split(command->attributes.at("arg") + " " + controlArg);
+        for (std::string w; split >> w;)
+            words.push_back(w);
+        std::vector<char*> argv;
+        for (std::string& w : words)
+            argv.push_back(&w[0]);
+        argv.push_back(nullptr);
+        std::string error;
+        ASSERT_EQ(parseOptions(static_cast<int>(words.size()), argv.data(), nullptr, o, error),
+                  ParseRun)
+            << error;
+        PrefsOverrides overrides;
+        setOverrides(o, overrides);
+        p = saved;
+        overrides.apply(p);
+    };
+    for (const Shown& s : shown) {
+        SCOPED_TRACE(s.id);
+        auto control = std::find_if(all.begin(), all.end(), [&](const Element& e) {
+            return e.attributes.count("id") && e.attributes.at("id") == s.id;
+        });
+        ASSERT_NE(control, all.end());
+        double atDefault = 0, away = 1;
+        std::string awayArg;
+        if (control->tag == "number") {
+            atDefault = number(*control, "default");
+            away = number(*control, "low") != atDefault ? number(*control, "low")
+                                                        : number(*control, "high");
+            awayArg = control->attributes.at("arg");
+            std::ostringstream value;
+            value << away;
+            awayArg.replace(awayArg.find('%'), 1, value.str());
+        } else {
+            ASSERT_EQ(control->tag, "boolean");
+            ASSERT_EQ(control->attributes.count("arg-set"), 1u) << "off by default";
+            awayArg = control->attributes.at("arg-set");
+        }
+        Options o;
+        Prefs p;
+        run("", o, p);
+        EXPECT_NEAR(s.read(o, p), atDefault, 1e-6) << "left at its default";
+        Options o2;
+        run(awayArg, o2, p);
+        EXPECT_NEAR(s.read(o2, p), away, 1e-6) << awayArg;
+    }
+}

@@ -135,12 +135,14 @@ struct EndCase {
     EndReason reason;
     int exitCode;
     bool destroysWindow;
+    const char* said; // the line before the closing ones, for the ends a host brings about
 };
 const EndCase endCases[] = {
-    {"the user's exit", EndReason::UserExit, 0, true},
-    {"a stop signal", EndReason::StopSignal, 0, true},
-    {"the window gone", EndReason::WindowGone, 0, true},
-    {"the X connection lost", EndReason::ConnectionLost, 1, false},
+    {"the user's exit", EndReason::UserExit, 0, true, nullptr},
+    {"a stop signal", EndReason::StopSignal, 0, true, nullptr},
+    {"the window gone", EndReason::WindowGone, 0, true, "The window it draws into has gone."},
+    {"the X connection lost", EndReason::ConnectionLost, 1, false,
+     "The connection to the X server is lost."},
 };
 
 TEST_F(ProgramCore, EveryEndWritesTheClosingLinesOnceAndEndsTheProcess) {
@@ -150,8 +152,9 @@ TEST_F(ProgramCore, EveryEndWritesTheClosingLinesOnceAndEndsTheProcess) {
         useTestPlatform();
         windowId = 7;
         endProgram(c.reason);
-        const std::vector<std::string> expected = {"", "Shutting down...", "Destroying window...",
-                                                   "Fin", ""};
+        std::vector<std::string> expected = {"", "Shutting down...", "Destroying window...", "Fin",
+                                             ""};
+        if (c.said) expected.insert(expected.begin(), c.said);
         EXPECT_EQ(logLines(), expected);
         EXPECT_EQ(testPlatform.exitCode, c.exitCode);
         EXPECT_EQ(testPlatform.destroyedWindow, c.destroysWindow ? 7 : -1);

@@ -186,6 +186,33 @@ TEST_F(TextLabelTest, FpsAfterTheClockStepsBackCountsEveryFrameSinceThePublicati
     EXPECT_EQ(clock.nextRefresh, 7.0);
 }
 
+// Paced at 60 a second, a frame due just before a second's edge that runs 10 ms late lands in
+// the next second, which then counts 61; and the intro's step back makes one count span more
+// than a second. The clock never shows more than the cap; without a cap, the count.
+TEST_F(TextLabelTest, FpsNeverShowsMoreThanTheFrameCap) {
+    for (const int cap : {60, 0}) {
+        SCOPED_TRACE(cap);
+        FpsClock clock;
+        clock.wiring = &wiring;
+        clock.cap = cap;
+        const auto frameAt = [&](double t) {
+            frameClock.now = static_cast<float>(t);
+            clock.tick();
+        };
+        for (int k = 0; k <= 180; ++k)
+            frameAt((k + 0.5) / 60.0 + (k == 119 ? 0.010 : 0.0));
+        ASSERT_EQ(clock.fps, 61);
+        clock.show();
+        EXPECT_STREQ(clock.text, cap ? "FPS: 60" : "FPS: 61");
+        // The clock steps back 5 s and counts on until it reaches the next publication.
+        for (int j = 0; j <= 300; ++j)
+            frameAt(-1.0 + j / 60.0);
+        ASSERT_EQ(clock.fps, 301);
+        clock.show();
+        EXPECT_STREQ(clock.text, cap ? "FPS: 60" : "FPS: 301");
+    }
+}
+
 TEST_F(TextLabelTest, FpsShowPutsTheCountOnItsLabel) {
     FpsClock clock;
     clock.wiring = &wiring;
