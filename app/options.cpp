@@ -49,8 +49,9 @@ const OptionSpec options[] = {
      "draw the picture at S times the window's size, or auto: as much of it as holds the frame "
      "cap within the CPU budget (default: auto when hosted on a software renderer, else 1)",
      F::RenderScale},
-    {"cpu-budget", 0, true, A::Cores, "N", limits::cpuBudgetLeast, 0,
-     "with --scale auto, the cores the frames may keep busy", F::CpuBudget},
+    {"cpu-budget", 0, true, A::Cores, "N", limits::cpuBudgetLeast, limits::cpuBudgetMost,
+     "with --scale auto, the cores the frames may keep busy (more than there are count as all "
+     "of them)", F::CpuBudget},
     {"intro", 0, true, A::None, "", 0, 0, "start with the ten-second title (the default)", F::Intro},
     {"no-intro", 0, true, A::None, "", 0, 0, "start with the show itself, without the title", F::NoIntro},
     {"verbose", 0, true, A::None, "", 0, 0,
@@ -148,9 +149,8 @@ bool readValue(const OptionSpec& o, const char* value, OptionValue& v, std::stri
         error = rangeMessage(o, "a number", o.min, o.max, " or auto", value);
         return false;
     case A::Cores: {
-        const int cores = usableCores();
-        if (parseFloat(value, o.min, cores, v.number)) return true;
-        error = rangeMessage(o, "a number of cores", o.min, cores, " (this machine's)", value);
+        if (parseFloat(value, o.min, o.max, v.number)) return true;
+        error = rangeMessage(o, "a number of cores", o.min, o.max, "", value);
         return false;
     }
     case A::Dir:
@@ -410,14 +410,16 @@ int effectiveMaxFps(const Options& o) {
     return o.hosted ? 60 : 0;
 }
 
-RenderScaleChoice chooseRenderScale(const Options& o, RendererKind kind) {
+RenderScaleChoice chooseRenderScale(const Options& o, RendererKind kind, int usableCores) {
     RenderScaleChoice c;
     const bool software = kind == RendererKind::Software;
     c.automatic = o.scaleMode == ScaleMode::Auto ||
                   (o.scaleMode == ScaleMode::Default && o.hosted && software);
     c.adapting = c.automatic && software;
     c.scale = o.renderScale;
+    c.asked = o.cpuBudget;
     c.budget = o.cpuBudget > 0 ? o.cpuBudget : limits::cpuBudgetDefault;
+    if (usableCores >= 1 && c.budget > usableCores) c.budget = usableCores;
     return c;
 }
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-// Scale: a number in the row's range or "auto"; Cores: a number of cores from the row's min to
-// the cores this process may run on.
+// Scale: a number in the row's range or "auto"; Cores: a number of cores in the row's range
+// (more than the cores this process may run on are taken as those, at start-up).
 enum class OptionArg { None, Int, Float, Dir, WindowId, Scale, Cores };
 
 // Which field of Options a row fills.
@@ -134,9 +134,11 @@ struct RenderScaleChoice {
     bool automatic; // an automatic scale was asked for, or is the run's default
     bool adapting;  // the frames' cost picks the scale
     float scale;    // the scale the first frames draw at
-    double budget;  // the cores an adapting scale may keep busy
+    double budget;  // the cores an adapting scale may keep busy: --cpu-budget or 1.5, at
+                    // most the cores this process may run on
+    double asked;   // the budget --cpu-budget gave (0 for none)
 };
-RenderScaleChoice chooseRenderScale(const Options& o, RendererKind kind);
+RenderScaleChoice chooseRenderScale(const Options& o, RendererKind kind, int usableCores);
 
 class PrefsOverrides;
 // The settings the options override for this run (window choice, count, speed, trails,

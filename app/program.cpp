@@ -18,6 +18,7 @@
 #include "core/frame_pacer.h"
 #include "core/platform.h"
 #include "core/prefs_overrides.h"
+#include "core/process_cpu.h"
 #include "core/renderer_kind.h"
 #include "text/app_log.h"
 
@@ -41,7 +42,7 @@ const char* glText(GLenum name) {
 void startRenderScale(const Options& o, int width, int height) {
     const char* renderer = glText(GL_RENDERER);
     const RendererKind kind = rendererKind(renderer);
-    const RenderScaleChoice choice = chooseRenderScale(o, kind);
+    const RenderScaleChoice choice = chooseRenderScale(o, kind, usableCores());
     pictureBuffer.setRenderScale(choice.scale);
     // An automatic scale keeps the picture in its buffer even at scale 1: moving between the
     // window and the buffer would give the renderer a new target format to build its shaders
@@ -49,7 +50,15 @@ void startRenderScale(const Options& o, int width, int height) {
     pictureBuffer.start(width, height, platform.keepsPicture() && !choice.adapting);
     char scaleText[96];
     if (choice.adapting) {
+        if (choice.asked > choice.budget) {
+            char note[128];
+            std::snprintf(note, sizeof(note),
+                          "CPU budget %g cores is more than the %g this process may use: %g",
+                          choice.asked, choice.budget, choice.budget);
+            logLine(note);
+        }
         autoScale.start(choice.budget, effectiveMaxFps(o), choice.scale);
+        pictureBuffer.warmUpScaledCopy();
         std::snprintf(scaleText, sizeof(scaleText), "auto from %g, budget %g cores", choice.scale,
                       choice.budget);
     } else {
@@ -65,15 +74,22 @@ void startRenderScale(const Options& o, int width, int height) {
     logLine(line);
 }
 
-// At a frame's start: the last frame's cost to the controller, and a new scale when it
-// changes one (never while a capture, a splinter's flight or the exit's shatter is under way).
+// At a frame's start: the last frame's cost to the controller, and a new scale or frame rate
+// when it changes one (never while a capture, a splinter's flight or the exit's shatter is
+// under way). The picture loader's decoding is not the frames' cost.
 void autoScaleFrame() {
     if (!autoScale.on()) return;
     const bool busy = captureState != CaptureIdle || exitStartTime != 0;
-    if (!autoScale.frameStart(busy, screen.width, screen.height)) return;
+    if (!autoScale.frameStart(busy, screen.width, screen.height, swarmPictures.loader.cpuSeconds()))
+        return;
     pictureBuffer.setRenderScale(autoScale.scale());
-    char line[64];
-    std::snprintf(line, sizeof(line), "Render scale %.2f", autoScale.scale());
+    if (autoScale.frameRate() != pacer.rate()) pacer.setRate(autoScale.frameRate());
+    char line[96];
+    if (autoScale.frameRate() > 0)
+        std::snprintf(line, sizeof(line), "Render scale %.2f at %d frames a second",
+                      autoScale.scale(), autoScale.frameRate());
+    else
+        std::snprintf(line, sizeof(line), "Render scale %.2f, no frame cap", autoScale.scale());
     logLine(line);
 }
 

@@ -1,4 +1,4 @@
-// Two clock readings and a CPU reading a frame; no allocation, no blocking.
+// Two clock readings and two CPU readings a frame; no allocation, no blocking.
 #include "core/auto_scale.h"
 
 #include "core/process_cpu.h"
@@ -9,7 +9,7 @@ void AutoScale::start(double budgetCores, int frameCap, float startScale) {
     havePrevious = false;
 }
 
-bool AutoScale::frameStart(bool splinterBusy, int width, int height) {
+bool AutoScale::frameStart(bool splinterBusy, int width, int height, double otherCpu) {
     if (!running) return false;
     const double now = monotonicSeconds();
     const double cpu = processCpuSeconds();
@@ -18,7 +18,9 @@ bool AutoScale::frameStart(bool splinterBusy, int width, int height) {
         FrameCost cost;
         cost.at = previousStart;
         cost.cpu = cpu - previousCpu;
+        cost.otherCpu = otherCpu - previousOther;
         cost.busy = (previousEnd > previousStart ? previousEnd : now) - previousStart;
+        cost.interval = now - previousStart;
         cost.splinterBusy = splinterBusy || previousBusy;
         cost.width = width;
         cost.height = height;
@@ -27,6 +29,7 @@ bool AutoScale::frameStart(bool splinterBusy, int width, int height) {
     havePrevious = true;
     previousStart = now;
     previousCpu = cpu;
+    previousOther = otherCpu;
     previousEnd = 0;
     previousBusy = splinterBusy;
     return changed;

@@ -1,5 +1,6 @@
-// The render scale chosen by the frames' cost: reads the process's CPU time and the wall
-// clock around each frame and hands the last frame's cost to the scale controller.
+// The render scale and frame rate chosen by the frames' cost: reads the process's CPU time
+// (less the threads that are not the frames', such as the picture loader's) and the wall clock
+// around each frame and hands the last frame's cost to the scale controller.
 #pragma once
 
 #include "core/scale_controller.h"
@@ -13,12 +14,15 @@ class AutoScale {
 
     // At a frame's start (after the pacer's wait): the last frame's cost, from its start to
     // this one's, goes to the controller. splinterBusy: a capture or a splinter's flight is
-    // under way now or was in the last frame. Returns true when the scale changed (scale()).
-    bool frameStart(bool splinterBusy, int width, int height);
+    // under way now or was in the last frame. otherCpu: CPU seconds so far of the process's
+    // threads that are not the frames' own. Returns true when the scale or the frame rate
+    // changed (scale(), frameRate()).
+    bool frameStart(bool splinterBusy, int width, int height, double otherCpu = 0);
     // After the frame's swap: its wall time ends here (the pacer's wait is not the frame's).
     void frameEnd();
 
     float scale() const { return controller.scale(); }
+    int frameRate() const { return controller.frameRate(); }
     const ScaleController& decisions() const { return controller; }
 
   private:
@@ -27,6 +31,7 @@ class AutoScale {
     bool havePrevious = false;
     double previousStart = 0;
     double previousCpu = 0;
+    double previousOther = 0;
     double previousEnd = 0;
     bool previousBusy = false;
 };

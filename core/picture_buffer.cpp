@@ -47,6 +47,26 @@ void blit(unsigned source, unsigned target, int fromW, int fromH, int toW, int t
     glBlitFramebuffer(0, 0, fromW, fromH, 0, 0, toW, toH, GL_COLOR_BUFFER_BIT, filter);
 }
 
+// An RGBA8 texture of w x h with the given filter, and a framebuffer that draws into it, left
+// bound; false when the framebuffer is not complete (both names are set for the caller to
+// free either way).
+bool makeColourTarget(int w, int h, GLint filter, unsigned& texture, unsigned& framebuffer) {
+    GLint boundTexture = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(boundTexture));
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
 void clearToBlackWithoutAlpha() {
     WholeBufferState whole;
     GLfloat previous[4];
@@ -130,20 +150,7 @@ int PictureBuffer::create(int w, int h) {
 
     // Scaled up, the picture is filtered; at its own size every texel is one pixel.
     const GLint filter = pw == w && ph == h ? GL_NEAREST : GL_LINEAR;
-    GLint boundTexture = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
-    glGenTextures(1, &colourTexture);
-    glBindTexture(GL_TEXTURE_2D, colourTexture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pw, ph, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(boundTexture));
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colourTexture, 0);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    if (!makeColourTarget(pw, ph, filter, colourTexture, framebuffer)) {
         release();
         return 1;
     }
@@ -277,6 +284,24 @@ void PictureBuffer::present(unsigned target) {
     else
         blit(framebuffer, target, width, height, windowWidth, windowHeight);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+}
+
+void PictureBuffer::warmUpScaledCopy() {
+    if (!ready()) return;
+    constexpr int Side = 8;
+    unsigned texture = 0, target = 0;
+    if (makeColourTarget(Side, Side, GL_LINEAR, texture, target)) {
+        // Down into the small buffer as a carry-over scales, up into the window as a copy
+        // below scale 1 does; both read what the picture holds, black at start.
+        const int fromW = width < 2 * Side ? width : 2 * Side;
+        const int fromH = height < 2 * Side ? height : 2 * Side;
+        blit(framebuffer, target, fromW, fromH, Side, Side);
+        blit(target, window, Side, Side, 2 * Side, 2 * Side);
+        glFinish();
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glDeleteFramebuffers(1, &target);
+    glDeleteTextures(1, &texture);
 }
 
 void PictureBuffer::beginWindowLayer(Screen& screen) {

@@ -58,6 +58,12 @@ class PictureBuffer {
     // copy is drawn as a textured quad (the colour lives in a texture for this) and the blit's
     // set-up falls on the second frame, which is still black at start-up.
     void present(unsigned target);
+    // Before the first frame, when the scale may change during the run: a scaled copy with
+    // linear filtering from the picture into a small buffer and from there into a corner of
+    // the window, so that a software renderer builds what the copies at another scale need
+    // now, not in the frame of the first change. Leaves the picture as it was and the picture
+    // current; the window's corner is drawn over by the first frame's copy.
+    void warmUpScaledCopy();
     // How many copies went out; the first is the quad.
     int copies = 0;
     // Frees the GL objects; needs the context that made them.

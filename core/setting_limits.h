@@ -65,9 +65,10 @@ constexpr IntRange maxFps{0, 1000};
 // The share of the window's size the picture is drawn at: --scale and the picture buffer.
 constexpr Range renderScale{0.25, 1};
 
-// --cpu-budget's least number of cores (the most is what this process may run on), and the
-// cores the automatic scale keeps busy when none is given.
+// --cpu-budget's least and most number of cores (more than this process may run on count as
+// those), and the cores the automatic scale keeps busy when none is given.
 constexpr double cpuBudgetLeast = 0.5;
+constexpr double cpuBudgetMost = 1024;
 constexpr double cpuBudgetDefault = 1.5;
 
 } // namespace limits

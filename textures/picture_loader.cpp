@@ -1,10 +1,12 @@
 // The loader thread: list a step, decode one picture, repeat; wait only for room in a queue.
 #include "textures/picture_loader.h"
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -40,9 +42,11 @@ void PictureLoader::start(const std::string& folder_, const PictureLimits& limit
     stopping = false;
     done = false;
     listedCount = decodedCount = skippedCount = 0;
+    endCpu = 0;
     ready.clear();
     lines.clear();
     worker = std::thread([this] { run(); });
+    workerHandle = worker.native_handle();
 }
 
 void PictureLoader::stop() {
@@ -53,6 +57,19 @@ void PictureLoader::stop() {
     }
     room.notify_all();
     worker.join();
+    earlierCpu += endCpu.load();
+    endCpu = 0;
+}
+
+double PictureLoader::cpuSeconds() const {
+    if (!worker.joinable()) return earlierCpu;
+    clockid_t clock;
+    timespec t{};
+    // A thread that has ended has no clock any more: its last reading stands for it.
+    if (done.load() || pthread_getcpuclockid(workerHandle, &clock) != 0 ||
+        clock_gettime(clock, &t) != 0)
+        return earlierCpu + endCpu.load();
+    return earlierCpu + static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 bool PictureLoader::take(DecodedPicture& out) {
@@ -175,5 +192,9 @@ void PictureLoader::run() {
         }
     }
     if (!stopping) summarise();
+    rusage use{};
+    if (getrusage(RUSAGE_THREAD, &use) == 0)
+        endCpu = static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+                 static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
     done = true;
 }

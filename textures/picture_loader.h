@@ -51,6 +51,9 @@ class PictureLoader {
     int listed() const { return listedCount.load(); }
     int decoded() const { return decodedCount.load(); }
     int skipped() const { return skippedCount.load(); }
+    // Frame thread: CPU seconds the loader's threads have used so far, ended ones included
+    // (the render scale weighs the frames without them).
+    double cpuSeconds() const;
 
   private:
     void run();
@@ -65,6 +68,7 @@ class PictureLoader {
     int fileCap = PictureListCap;
 
     std::thread worker;
+    std::thread::native_handle_type workerHandle{};
     std::mutex lock;
     std::condition_variable room;
     std::deque<DecodedPicture> ready;
@@ -74,4 +78,7 @@ class PictureLoader {
     std::atomic<int> listedCount{0};
     std::atomic<int> decodedCount{0};
     std::atomic<int> skippedCount{0};
+    // The running thread's CPU seconds as it ended, and those of the threads before it.
+    std::atomic<double> endCpu{0};
+    double earlierCpu = 0;
 };

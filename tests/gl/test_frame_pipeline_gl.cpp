@@ -123,6 +123,50 @@ TEST_F(FrameGl, PresentCopiesThePictureExactlyAndLeavesTheFrameStateAlone) {
     }
 }
 
+// The warm-up before the first frame of an automatic scale changes nothing a frame sees: the
+// picture, the framebuffer and texture bound, the scissor, and which copy comes first.
+TEST_F(FrameGl, WarmUpOfTheScaledCopyLeavesThePictureAndTheStateAlone) {
+    pictureBuffer.window = static_cast<unsigned>(target);
+    pictureBuffer.copies = 0;
+    std::vector<uint8_t> pattern(256 * 256 * 4);
+    for (size_t i = 0; i < pattern.size(); ++i)
+        pattern[i] = static_cast<uint8_t>((i * 2654435761u) >> 11);
+    pictureBuffer.bind();
+    OffscreenGl::resetState();
+    glWindowPos2i(0, 0);
+    glDrawPixels(256, 256, GL_RGBA, GL_UNSIGNED_BYTE, pattern.data());
+    GLuint other = 0;
+    glGenTextures(1, &other);
+    glBindTexture(GL_TEXTURE_2D, other);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 10, 10);
+
+    pictureBuffer.warmUpScaledCopy();
+
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    GLint bound = 0, texture = 0, scissor[4] = {};
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    glGetIntegerv(GL_SCISSOR_BOX, scissor);
+    EXPECT_EQ(static_cast<GLuint>(bound), pictureBuffer.framebuffer);
+    EXPECT_EQ(static_cast<GLuint>(texture), other);
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    EXPECT_EQ(scissor[2], 10);
+    EXPECT_EQ(pictureBuffer.copies, 0);
+    glDisable(GL_SCISSOR_TEST);
+    const std::vector<Rgba> picture = OffscreenGl::readAll();
+    int wrong = 0;
+    for (size_t i = 0; i < picture.size(); ++i) {
+        const Rgba& p = picture[i];
+        if (p.r != pattern[i * 4] || p.g != pattern[i * 4 + 1] || p.b != pattern[i * 4 + 2] ||
+            p.a != pattern[i * 4 + 3])
+            ++wrong;
+    }
+    EXPECT_EQ(wrong, 0) << "picture pixels the warm-up changed";
+    glDeleteTextures(1, &other);
+    pictureBuffer.window = 0;
+}
+
 TEST_F(FrameGl, TrailsPersistFromFrameToFrameWithScreenClearOff) {
     frame();
     drawRedSquare();

@@ -38,7 +38,8 @@ class TwoCores {
     bool ok_ = false;
 };
 
-// The scale of every change the log reports, in order.
+// The scale of every change the log reports ("Render scale 0.70 at 30 frames a second"), in
+// order.
 inline std::vector<float> scaleChanges(const ProgramRun& run) {
     std::vector<float> out;
     const std::string prefix = "Render scale ";
@@ -46,6 +47,17 @@ inline std::vector<float> scaleChanges(const ProgramRun& run) {
         if (line.rfind(prefix, 0) == 0)
             out.push_back(std::strtof(line.c_str() + prefix.size(), nullptr));
     return out;
+}
+
+// The frame rate in force after the last change the log reports: its frames a second, 0 for
+// "no frame cap", -1 when no change has been reported.
+inline int lastFrameRate(const ProgramRun& run) {
+    std::string last;
+    for (const std::string& line : run.logLines())
+        if (line.rfind("Render scale ", 0) == 0) last = line;
+    if (last.empty()) return -1;
+    const size_t at = last.find(" at ");
+    return at == std::string::npos ? 0 : std::atoi(last.c_str() + at + 4);
 }
 
 // The start-up line that names the renderer and the picture's way ("" when there is none).

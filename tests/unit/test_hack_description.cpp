@@ -16,6 +16,7 @@
 #include "app/options.h"
 #include "core/prefs.h"
 #include "core/prefs_overrides.h"
+#include "core/renderer_kind.h"
 #include "core/setting_limits.h"
 
 namespace {
@@ -102,9 +103,6 @@ bool offeredInSettings(const OptionSpec& o) {
     case OptionField::X11:
     case OptionField::Saver:
     case OptionField::Wallpaper:
-    // How many cores a machine can spare is for its own shell to say: a value another machine
-    // lacks would stop the screensaver from starting.
-    case OptionField::CpuBudget:
         return false;
     default:
         return true;
@@ -224,6 +222,16 @@ TEST_P(HackDescriptionRow, OffersTheLookWithTheTablesRange) {
     const double low = number(*use.element, "low"), high = number(*use.element, "high");
     const double def = number(*use.element, "default");
     EXPECT_DOUBLE_EQ(low, o.min) << "--" << o.name;
+    if (o.arg == OptionArg::Cores) {
+        // A slider over the cores a desktop has, whose default passes nothing (the program's
+        // own 1.5); a machine with fewer cores takes what it has.
+        EXPECT_DOUBLE_EQ(high, 4) << "--" << o.name;
+        EXPECT_DOUBLE_EQ(def, 1.5) << "--" << o.name;
+        EXPECT_EQ(use.element->attributes.at("type"), "slider");
+        Options defaults;
+        EXPECT_DOUBLE_EQ(chooseRenderScale(defaults, RendererKind::Software, 64).budget, def);
+        return;
+    }
     EXPECT_DOUBLE_EQ(high, o.max) << "--" << o.name;
     EXPECT_GE(def, low) << "--" << o.name;
     EXPECT_LE(def, high) << "--" << o.name;

@@ -360,14 +360,28 @@ TEST(Options, WindowIdReadsWhateverErrnoHeldBefore) {
     EXPECT_EQ(id, 4194311ul);
 }
 
-// The budget's top is the cores this process may run on, whatever the machine has.
-TEST(Options, CpuBudgetReachesTheUsableCoresAndNoFurther) {
+// A budget above the cores this process may run on is not refused: the run takes those cores.
+TEST(Options, CpuBudgetAboveTheUsableCoresIsTakenAsThem) {
     const int cores = usableCores();
-    const std::string top = std::to_string(cores);
-    EXPECT_EQ(parse({"--cpu-budget", top}).result, ParseRun);
     const Parsed over = parse({"--cpu-budget", std::to_string(cores + 0.5)});
-    EXPECT_EQ(over.result, ParseError);
-    EXPECT_NE(over.error.find("from 0.5 to " + top + " "), std::string::npos) << over.error;
+    ASSERT_EQ(over.result, ParseRun) << over.error;
+    EXPECT_DOUBLE_EQ(chooseRenderScale(over.options, RendererKind::Software, cores).budget, cores);
+    struct Case {
+        const char* asked;
+        int cores;
+        double budget;
+    };
+    const Case cases[] = {{nullptr, 15, 1.5}, {nullptr, 1, 1}, {"4", 2, 2},
+                          {"4", 15, 4},       {"0.5", 2, 0.5}, {"2.5", 2, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked ? c.asked : "default");
+        const Parsed p = c.asked ? parse({"--cpu-budget", c.asked}) : parse({});
+        ASSERT_EQ(p.result, ParseRun) << p.error;
+        const RenderScaleChoice choice =
+            chooseRenderScale(p.options, RendererKind::Software, c.cores);
+        EXPECT_DOUBLE_EQ(choice.budget, c.budget);
+        EXPECT_DOUBLE_EQ(choice.asked, c.asked ? std::atof(c.asked) : 0);
+    }
 }
 
 TEST(Options, FrameCapDefaultsByMode) {
@@ -422,7 +436,7 @@ const TableRow expectedRows[] = {
     {"trails", OptionArg::None, 0, 0},    {"no-trails", OptionArg::None, 0, 0},
     {"letterbox", OptionArg::Int, 0, 6},  {"user-mode", OptionArg::None, 0, 0},
     {"fps", OptionArg::None, 0, 0},       {"sound", OptionArg::None, 0, 0},
-    {"scale", OptionArg::Scale, 0.25, 1}, {"cpu-budget", OptionArg::Cores, 0.5, 0},
+    {"scale", OptionArg::Scale, 0.25, 1}, {"cpu-budget", OptionArg::Cores, 0.5, 1024},
     {"intro", OptionArg::None, 0, 0},     {"no-intro", OptionArg::None, 0, 0},
     {"verbose", OptionArg::None, 0, 0},   {"images", OptionArg::Dir, 0, 0},
     {"wayland", OptionArg::None, 0, 0},   {"x11", OptionArg::None, 0, 0},
@@ -435,7 +449,8 @@ TEST(Options, TableHoldsEveryOptionWithItsRange) {
         const OptionSpec* o = findOption(r.name);
         ASSERT_NE(o, nullptr) << r.name;
         EXPECT_EQ(o->arg, r.arg) << r.name;
-        if (r.arg == OptionArg::Int || r.arg == OptionArg::Float || r.arg == OptionArg::Scale) {
+        if (r.arg == OptionArg::Int || r.arg == OptionArg::Float || r.arg == OptionArg::Scale ||
+            r.arg == OptionArg::Cores) {
             EXPECT_DOUBLE_EQ(o->min, r.min) << r.name;
             EXPECT_DOUBLE_EQ(o->max, r.max) << r.name;
         }
@@ -603,7 +618,7 @@ TEST_P(RenderScale, FollowsTheOptionsAndTheRenderer) {
     const ScaleCase& c = GetParam();
     const Parsed p = parse(c.args);
     ASSERT_EQ(p.result, ParseRun) << p.error;
-    const RenderScaleChoice choice = chooseRenderScale(p.options, c.kind);
+    const RenderScaleChoice choice = chooseRenderScale(p.options, c.kind, 64);
     EXPECT_EQ(choice.automatic, c.automatic);
     EXPECT_EQ(choice.adapting, c.adapting);
     EXPECT_FLOAT_EQ(choice.scale, c.scale);
