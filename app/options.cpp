@@ -58,6 +58,13 @@ const OptionSpec options[] = {
      "hosted, echo the log to standard output as the program's own window does", F::Verbose},
     {"images", 0, true, A::Dir, "DIR", 0, 0,
      "show your own pictures from DIR and its subfolders in the swarm, or the one picture file DIR names (hosted without it: XScreenSaver's image folder)", F::ImagesDir},
+    {"wayland", 0, true, A::None, "", 0, 0,
+     "draw on the Wayland compositor WAYLAND_DISPLAY names (the default when DISPLAY is not set)", F::Wayland},
+    {"x11", 0, true, A::None, "", 0, 0, "draw on the X display (the default when DISPLAY is set)", F::X11},
+    {"saver", 0, true, A::None, "", 0, 0,
+     "a screen saver for any desktop: full screen on every output until the first key, click or pointer motion after a second", F::Saver},
+    {"wallpaper", 0, true, A::None, "", 0, 0,
+     "a live wallpaper under the windows of a wlroots-type Wayland compositor (30 frames a second unless --max-fps)", F::Wallpaper},
 };
 // clang-format on
 constexpr int count = sizeof(options) / sizeof(options[0]);
@@ -198,8 +205,13 @@ const FieldSetter setters[] = {
     {F::NoIntro, [](Options& o, const OptionValue&) { o.intro = false; }},
     {F::Verbose, [](Options& o, const OptionValue&) { o.verbose = true; }},
     {F::ImagesDir, [](Options& o, const OptionValue& v) { o.imagesDir = v.text; }},
+    {F::Wayland,
+     [](Options& o, const OptionValue&) { o.windowSystem = Options::WindowSystem::Wayland; }},
+    {F::X11, [](Options& o, const OptionValue&) { o.windowSystem = Options::WindowSystem::X11; }},
+    {F::Saver, [](Options& o, const OptionValue&) { o.saver = true; }},
+    {F::Wallpaper, [](Options& o, const OptionValue&) { o.wallpaper = true; }},
 };
-static_assert(sizeof(setters) / sizeof(setters[0]) == static_cast<size_t>(F::ImagesDir) + 1,
+static_assert(sizeof(setters) / sizeof(setters[0]) == static_cast<size_t>(F::Wallpaper) + 1,
               "a setter for every field");
 
 // Stores one option's value; false (with the message) when the value is not acceptable.
@@ -314,13 +326,30 @@ int parseOptions(int argc, char** argv, const char* hostWindow, Options& out, st
         }
         if (!store(*o, value ? value : "", out, error)) return ParseError;
     }
-    out.hosted = out.hasWindowId || out.root;
+    out.hosted = out.hasWindowId || out.root || out.saver || out.wallpaper;
     if (out.help) return ParseHelp;
     if (out.version) return ParseVersion;
+    if (out.saver && out.wallpaper) {
+        error = "vellumora: --saver and --wallpaper cannot be had at once";
+        return ParseError;
+    }
+    if ((out.saver || out.wallpaper) && (out.root || out.hasWindowId)) {
+        error = std::string("vellumora: --") + (out.saver ? "saver" : "wallpaper") +
+                " shows its own surfaces: it takes no --root or --window-id";
+        return ParseError;
+    }
+    if (out.windowSystem == Options::WindowSystem::Wayland && (out.root || out.hasWindowId)) {
+        error = "vellumora: --wayland cannot draw into an X window (--root, --window-id)";
+        return ParseError;
+    }
+    if (out.wallpaper && out.windowSystem == Options::WindowSystem::X11) {
+        error = "vellumora: --wallpaper needs a Wayland compositor, not --x11";
+        return ParseError;
+    }
 
     // XScreenSaver and lockers name their window in the environment; a run that asks for its
     // own window or full screen (and no host) is not a screensaver run.
-    const bool ownWindowAsked = out.fullScreen != -1 && !out.root;
+    const bool ownWindowAsked = (out.fullScreen != -1 && !out.root) || out.saver || out.wallpaper;
     if (!out.hasWindowId && hostWindow && *hostWindow && !ownWindowAsked) {
         if (!parseWindowId(hostWindow, out.windowId)) {
             error = std::string("vellumora: XSCREENSAVER_WINDOW holds '") + hostWindow +
@@ -329,14 +358,17 @@ int parseOptions(int argc, char** argv, const char* hostWindow, Options& out, st
         }
         out.hasWindowId = true;
     }
-    out.hosted = out.hasWindowId || out.root;
+    out.hosted = out.hasWindowId || out.root || out.saver || out.wallpaper;
     return ParseRun;
 }
 
 void setOverrides(const Options& o, PrefsOverrides& out) {
     out.clear();
     // A window geometry asks for a window, unless full screen is asked for as well.
-    const int fullScreen = o.fullScreen >= 0 ? o.fullScreen : (o.geometry.empty() ? -1 : 0);
+    const int fullScreen = o.saver              ? 1
+                           : o.fullScreen >= 0  ? o.fullScreen
+                           : o.geometry.empty() ? -1
+                                                : 0;
     if (fullScreen >= 0) out.setInt("fullScreen", fullScreen);
     // Hosted, a setting that XScreenSaver's controls show takes the controls' default (the
     // record's) when no option is given, since the settings program passes nothing for a
@@ -374,6 +406,7 @@ std::string picturesFolder(const Options& o, const std::string& home) {
 
 int effectiveMaxFps(const Options& o) {
     if (o.maxFps >= 0) return o.maxFps;
+    if (o.wallpaper) return 30;
     return o.hosted ? 60 : 0;
 }
 

@@ -33,7 +33,11 @@ enum class OptionField {
     Intro,
     NoIntro,
     Verbose,
-    ImagesDir
+    ImagesDir,
+    Wayland,
+    X11,
+    Saver,
+    Wallpaper
 };
 
 // How the render scale is chosen: as the run's default (auto when hosted on a software
@@ -90,8 +94,15 @@ struct Options {
     // Hosted, the log is echoed to standard output only when asked for.
     bool verbose = false;
     std::string imagesDir; // --images: the user's pictures ("" for none)
+    // Which window system: as the environment says, or the one asked for.
+    enum class WindowSystem { Auto, Wayland, X11 } windowSystem = WindowSystem::Auto;
+    // A screen saver for any desktop: full screen on every output, ending on input.
+    bool saver = false;
+    // A live wallpaper in the background layer of every output (Wayland only).
+    bool wallpaper = false;
 
-    // Drawing into a window another program owns (--root, --window-id, XSCREENSAVER_WINDOW).
+    // Unattended: drawing into a window another program owns (--root, --window-id,
+    // XSCREENSAVER_WINDOW), or as a saver or a wallpaper. Quiet, capped, settings kept unwritten.
     bool hosted = false;
     // The X display GLUT's -display names, for the hosted front end ("" for $DISPLAY).
     std::string displayName;
@@ -111,7 +122,8 @@ int parseOptions(int argc, char** argv, const char* hostWindow, Options& out, st
 // A window id as X prints it: decimal or 0x hex, not zero. Returns false for anything else.
 bool parseWindowId(const char* text, unsigned long& id);
 
-// The frame cap this run uses: --max-fps, else 60 hosted and uncapped standalone.
+// The frame cap this run uses: --max-fps, else 30 as a wallpaper, 60 hosted and uncapped in
+// its own window.
 int effectiveMaxFps(const Options& o);
 
 enum class RendererKind;

@@ -68,6 +68,34 @@ bool glutKeepsPicture() {
     return xWindowKeepsPicture(glutSwap);
 }
 
+// The saver: after a second's grace the first key, button or pointer motion beyond a few
+// pixels ends the run.
+constexpr int SaverGraceMillis = 1000;
+constexpr int SaverSlack = 8;
+int saverStart = -1;
+int saverX = -1, saverY = -1;
+bool saverArmed() {
+    return saverStart >= 0 && glutGet(GLUT_ELAPSED_TIME) - saverStart >= SaverGraceMillis;
+}
+void saverKey(unsigned char, int, int) {
+    if (saverArmed()) endProgram(EndReason::UserExit);
+}
+void saverSpecialKey(int, int, int) {
+    if (saverArmed()) endProgram(EndReason::UserExit);
+}
+void saverButton(int, int state, int, int) {
+    if (state == GLUT_DOWN && saverArmed()) endProgram(EndReason::UserExit);
+}
+void saverMotion(int x, int y) {
+    if (!saverArmed() || saverX < 0) {
+        saverX = x;
+        saverY = y;
+        return;
+    }
+    if ((x - saverX) * (x - saverX) + (y - saverY) * (y - saverY) > SaverSlack * SaverSlack)
+        endProgram(EndReason::UserExit);
+}
+
 const Platform glutPlatform = {glutMillis,  glutCursor,       glutWarp,        glutModifiers,
                                glutRedBits, glutGoFullScreen, glutReshape,     glutSwap,
                                glutDestroy, endProcess,       glutKeepsPicture};
@@ -102,18 +130,27 @@ int runGlutFront(int argc, char** argv, const Options& options) {
 
     glutDisplayFunc(handleDisplay);
     glutIdleFunc(idle);
-    glutKeyboardFunc(handleKey);
-    glutMotionFunc(handleMouseMove);
-    glutMouseFunc(handleMouseButton);
-    glutPassiveMotionFunc(handleMouseMove);
     glutReshapeFunc(handleReshape);
-    glutSpecialFunc(handleSpecialKey);
-    glutSpecialUpFunc(handleSpecialKeyUp);
+    if (options.saver) {
+        glutKeyboardFunc(saverKey);
+        glutSpecialFunc(saverSpecialKey);
+        glutMouseFunc(saverButton);
+        glutMotionFunc(saverMotion);
+        glutPassiveMotionFunc(saverMotion);
+    } else {
+        glutKeyboardFunc(handleKey);
+        glutMotionFunc(handleMouseMove);
+        glutMouseFunc(handleMouseButton);
+        glutPassiveMotionFunc(handleMouseMove);
+        glutSpecialFunc(handleSpecialKey);
+        glutSpecialUpFunc(handleSpecialKeyUp);
+    }
 
     catchLostConnection(true);
     if (startProgram(glutPlatform, options, glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT),
                      window) != 0)
         return 1;
+    saverStart = glutGet(GLUT_ELAPSED_TIME);
     // Frames run until one of them ends the program.
     glutMainLoop();
     return 0;

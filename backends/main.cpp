@@ -44,15 +44,34 @@ int main(int argc, char** argv) {
     const std::string problems = preparePlaces(filePlaces);
     if (!problems.empty()) std::fputs(problems.c_str(), stderr);
 
-    if (options.hosted) {
+    const auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    if (options.hosted && !options.verbose) {
         // A screensaver host expects a hack to be silent unless something is wrong: the log
-        // goes to its file only, and the sound libraries keep their chatter to themselves.
-        if (!options.verbose) {
-            setLogEcho(false);
-            quietSoundLibraries();
-        }
-        return runHostedFront(options);
+        // goes to its file only, and the sound libraries keep their chatter to themselves. A
+        // saver and a wallpaper run unattended as well.
+        setLogEcho(false);
+        quietSoundLibraries();
     }
+    // Wayland when asked for or when it is the only display there is. A saver prefers the
+    // compositor wherever one runs, since through X it could not cover the panels; a
+    // wallpaper has nowhere else to be.
+    const bool unattended = options.saver || options.wallpaper;
+    const bool automatic = options.windowSystem == Options::WindowSystem::Auto;
+    const bool wayland = options.windowSystem == Options::WindowSystem::Wayland ||
+                         options.wallpaper ||
+                         (automatic && set("WAYLAND_DISPLAY") && (unattended || !set("DISPLAY")) &&
+                          !options.root && !options.hasWindowId);
+    if (wayland) {
+        // Chosen by the environment, a compositor that does not answer leaves the X display.
+        const bool fallback = automatic && set("DISPLAY") && !options.wallpaper;
+        const int code = runWaylandFront(options, fallback);
+        if (code != WaylandUnreachable) return code;
+        logLine("No Wayland compositor answers: using the X display");
+    }
+    if (options.hosted && !unattended) return runHostedFront(options);
     std::vector<char*> glutArgv = {argv[0]};
     for (std::string& a : options.glutArgs)
         glutArgv.push_back(a.data());

@@ -37,7 +37,15 @@ measure() {
         SWAP_COUNTER_TIMES=$times \
         LD_PRELOAD=$counter HOME=$work/home PATH=/usr/libexec/xscreensaver:$PATH \
         exec ${pin[@]+"${pin[@]}"} "$@" >/dev/null 2>&1) &
-    local pid=$!
+    sample_run $! "$file" "$times" "$warmup"
+    kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null
+}
+
+# sample_run PID SWAPS TIMES WARMUP : after WARMUP seconds, the swaps (the counter's files SWAPS
+# and TIMES) and the CPU of process PID over $window seconds of wall time; ends the process and
+# prints measure's line.
+sample_run() {
+    local pid=$1 file=$2 times=$3 warmup=$4
     sleep "$warmup"
     local c1 t1 w1; c1=$(swaps "$file"); t1=$(cpu_ticks "$pid"); w1=$(date +%s.%N)
     sleep "$window"
@@ -45,7 +53,6 @@ measure() {
     local first; first=$(awk '{print $2}' "$file")
     local hwm; hwm=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
     kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
-    kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null
     local spread; spread=$(interval_percentiles "$times" "${c1:-0}" "${c2:-0}")
     awk -v c1="${c1:-0}" -v c2="${c2:-0}" -v t1="${t1:-0}" -v t2="${t2:-0}" -v w1="$w1" \
         -v w2="$w2" -v tick="$tick" -v first="${first:-0}" -v hwm="${hwm:-0}" 'BEGIN {

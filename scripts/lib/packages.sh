@@ -3,11 +3,12 @@
 
 RUN_PACKAGES="cmake g++ make pkg-config libglut-dev libx11-dev libgl-dev libgl1-mesa-dri libglu1-mesa-dev
   libegl-dev libopenal-dev libsndfile1-dev libopenmpt-dev libfreetype-dev fonts-dejavu-core
-  libjpeg-dev libpng-dev libwebp-dev libgif-dev libexif-dev"
+  libjpeg-dev libpng-dev libwebp-dev libgif-dev libexif-dev
+  libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev"
 TEST_PACKAGES="googletest libgtest-dev libbenchmark-dev libxmp-dev xvfb xdotool x11-apps x11-utils imagemagick
   sox libasound2 clang libclang-rt-14-dev xscreensaver xscreensaver-gl dpkg-dev build-essential
   debhelper lintian desktop-file-utils xsecurelock x11-xserver-utils
-  mate-screensaver dbus-daemon libglib2.0-bin"
+  mate-screensaver dbus-daemon libglib2.0-bin sway grim wtype swayidle weston xkb-data"
 # The whole-program benchmarks compare with glxgears and XScreenSaver's GL hacks.
 BENCH_PACKAGES="mesa-utils xscreensaver-gl"
 

@@ -133,7 +133,10 @@ ProgramRun::~ProgramRun() {
 }
 
 std::string ProgramRun::run(const std::string& cmd) const {
-    std::string full = "DISPLAY=" + display() + " " + cmd + " 2>/dev/null";
+    return commandOutput("DISPLAY=" + display() + " " + cmd + " 2>/dev/null");
+}
+
+std::string commandOutput(const std::string& full) {
     FILE* p = popen(full.c_str(), "r");
     if (!p) return "";
     std::string out;
@@ -198,8 +201,8 @@ void ProgramRun::signal(int sig) {
     if (programPid_ > 0 && !exited_) kill(programPid_, sig);
 }
 
-double ProgramRun::cpuSeconds() const {
-    std::ifstream f("/proc/" + std::to_string(programPid_) + "/stat");
+double processCpuSeconds(int pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
     std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     // Fields after the command name, which sits in parentheses and may hold spaces.
     const size_t close = stat.rfind(')');
@@ -212,6 +215,10 @@ double ProgramRun::cpuSeconds() const {
         if (i == 15) stime = std::atof(field.c_str());
     }
     return (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double ProgramRun::cpuSeconds() const {
+    return processCpuSeconds(programPid_);
 }
 
 bool ProgramRun::startServer() {
@@ -328,10 +335,7 @@ int ProgramRun::startBeside(int screen, const std::vector<std::string>& args,
 }
 
 std::string ProgramRun::stdoutText() const {
-    std::ifstream f("/tmp/" + fs::path(folder_).filename().string() + ".stdout");
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
+    return fileText("/tmp/" + fs::path(folder_).filename().string() + ".stdout");
 }
 
 std::string ProgramRun::waitForWindow(double seconds) {
@@ -371,9 +375,8 @@ void ProgramRun::xdotool(const std::string& args) {
     run("xdotool " + args);
 }
 
-Picture ProgramRun::screenshot() const {
+Picture pictureFromPpm(const std::string& data) {
     Picture pic;
-    const std::string data = run("sh -c \"xwd -root -silent | convert xwd:- ppm:-\"");
     std::istringstream is(data);
     std::string magic;
     int w = 0, h = 0, maxv = 0;
@@ -396,30 +399,46 @@ Picture ProgramRun::screenshot() const {
     return pic;
 }
 
-std::string ProgramRun::log() const {
-    std::ifstream f(folder_ + "/app.log");
+Picture ProgramRun::screenshot() const {
+    return pictureFromPpm(run("sh -c \"xwd -root -silent | convert xwd:- ppm:-\""));
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream f(path);
     std::stringstream ss;
     ss << f.rdbuf();
     return ss.str();
 }
 
-std::vector<std::string> ProgramRun::logLines() const {
+std::vector<std::string> textLines(const std::string& text) {
     std::vector<std::string> lines;
-    std::istringstream is(log());
+    std::istringstream is(text);
     std::string line;
     while (std::getline(is, line))
         lines.push_back(line);
     return lines;
 }
 
-bool ProgramRun::waitForLogLine(const std::string& line, double seconds) {
+bool waitForFileLine(const std::string& path, const std::string& line, double seconds) {
     const auto t0 = std::chrono::steady_clock::now();
     while (secondsSince(t0) < seconds) {
-        for (const auto& l : logLines())
+        for (const auto& l : textLines(fileText(path)))
             if (l == line) return true;
-        pause(0.05);
+        ProgramRun::pause(0.05);
     }
     return false;
+}
+
+std::string ProgramRun::log() const {
+    return fileText(folder_ + "/app.log");
+}
+
+std::vector<std::string> ProgramRun::logLines() const {
+    return textLines(log());
+}
+
+bool ProgramRun::waitForLogLine(const std::string& line, double seconds) {
+    return waitForFileLine(folder_ + "/app.log", line, seconds);
 }
 
 std::vector<uint8_t> ProgramRun::saveSettings(double seconds) {
@@ -555,14 +574,17 @@ std::vector<std::string> RunMix::env() const {
     return {"ALSOFT_CONF=" + conf_, "ALSOFT_DRIVERS=wave"};
 }
 
-void expectClosingLines(const ProgramRun& run) {
-    const std::vector<std::string> lines = run.logLines();
+void expectClosingLines(const std::vector<std::string>& lines, const std::string& log) {
     const std::vector<std::string> closing = {"", "Shutting down...", "Destroying window...", "Fin",
                                               ""};
-    ASSERT_GE(lines.size(), closing.size()) << run.log();
+    ASSERT_GE(lines.size(), closing.size()) << log;
     const std::vector<std::string> tail(lines.end() - static_cast<long>(closing.size()),
                                         lines.end());
-    EXPECT_EQ(tail, closing) << run.log();
+    EXPECT_EQ(tail, closing) << log;
+}
+
+void expectClosingLines(const ProgramRun& run) {
+    expectClosingLines(run.logLines(), run.log());
 }
 
 void expectCleanStop(ProgramRun& run, int sig) {

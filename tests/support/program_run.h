@@ -60,6 +60,8 @@ struct CommandResult {
     int exitCode = -1;
     std::string out, err;
 };
+// What a shell command writes to standard output.
+std::string commandOutput(const std::string& shellCommand);
 // Runs the built program with these arguments and extra environment entries, without X.
 CommandResult runProgramCommand(const std::vector<std::string>& args,
                                 const std::vector<std::string>& env = {});
@@ -152,6 +154,15 @@ class ProgramRun {
 };
 
 std::vector<uint8_t> readFileBytes(const std::string& path);
+// The whole text of a file ("" when it cannot be read), and a text's lines.
+std::string fileText(const std::string& path);
+std::vector<std::string> textLines(const std::string& text);
+// Waits until the file holds the line (exactly, as a whole line).
+bool waitForFileLine(const std::string& path, const std::string& line, double seconds);
+// A process's CPU time so far (user and system, all threads), in seconds; -1 when it is gone.
+double processCpuSeconds(int pid);
+// A binary PPM (P6, comment lines allowed in its header); empty for anything else.
+Picture pictureFromPpm(const std::string& data);
 // The running process whose executable is exe, or 0.
 int processOf(const std::string& exe);
 
@@ -177,5 +188,6 @@ RunOptions withSettings(const Prefs& record);
 
 // The log ends with the orderly end's closing lines (a gtest expectation).
 void expectClosingLines(const ProgramRun& run);
+void expectClosingLines(const std::vector<std::string>& lines, const std::string& log);
 // The signal ends the program within half a second, with exit code 0 and the closing lines.
 void expectCleanStop(ProgramRun& run, int sig);

@@ -98,6 +98,11 @@ bool offeredInSettings(const OptionSpec& o) {
     case OptionField::WindowId:
     case OptionField::Intro:
     case OptionField::Verbose:
+    // Ways of running of their own, not looks for a host's settings.
+    case OptionField::Wayland:
+    case OptionField::X11:
+    case OptionField::Saver:
+    case OptionField::Wallpaper:
         return false;
     default:
         return true;

@@ -118,6 +118,19 @@ const GoodCase goodCases[] = {
     {"verbose_one_dash",
      {"-verbose", "--root"},
      [](const Options& o) { return o.verbose && o.hosted; }},
+    {"wayland",
+     {"--wayland"},
+     [](const Options& o) {
+         return o.windowSystem == Options::WindowSystem::Wayland && !o.hosted;
+     }},
+    {"x11_after_wayland",
+     {"--wayland", "-x11"},
+     [](const Options& o) { return o.windowSystem == Options::WindowSystem::X11; }},
+    // The saver and the wallpaper run unattended, as a host's hack does.
+    {"saver", {"--saver"}, [](const Options& o) { return o.saver && o.hosted && !o.wallpaper; }},
+    {"wallpaper",
+     {"-wallpaper", "--wayland"},
+     [](const Options& o) { return o.wallpaper && o.hosted && !o.saver; }},
 };
 
 class GoodCommandLine : public ::testing::TestWithParam<GoodCase> {};
@@ -187,6 +200,11 @@ const BadCase badCases[] = {
     {{"--geometry"}, "--geometry needs a value"},
     {{"--sync=1"}, "unknown option '--sync=1'"},
     {{"--no-intro=1"}, "--no-intro takes no value"},
+    {{"--saver", "--wallpaper"}, "--saver and --wallpaper cannot be had at once"},
+    {{"--saver", "--root"}, "--saver shows its own surfaces: it takes no --root or --window-id"},
+    {{"--wallpaper", "--window-id", "5"}, "--wallpaper shows its own surfaces"},
+    {{"--wayland", "--root"}, "--wayland cannot draw into an X window"},
+    {{"--wallpaper", "--x11"}, "--wallpaper needs a Wayland compositor, not --x11"},
 };
 
 class BadCommandLine : public ::testing::TestWithParam<BadCase> {};
@@ -315,6 +333,12 @@ TEST(Options, HostWindowFromTheEnvironment) {
     // Asking for its own window is not a screensaver run.
     p = parse({"--window"}, "0x2a00007");
     EXPECT_FALSE(p.options.hosted);
+    // Nor is the saver's or the wallpaper's: they show surfaces of their own.
+    for (const char* own : {"--saver", "--wallpaper"}) {
+        p = parse({own}, "0x2a00007");
+        EXPECT_EQ(p.result, ParseRun) << p.error;
+        EXPECT_FALSE(p.options.hasWindowId) << own;
+    }
 
     // An empty value is as if unset.
     p = parse({}, "");
@@ -365,6 +389,9 @@ TEST(Options, FrameCapDefaultsByMode) {
     EXPECT_EQ(effectiveMaxFps(parse({"--root"}).options), 60);
     EXPECT_EQ(effectiveMaxFps(parse({"--root", "--max-fps", "0"}).options), 0);
     EXPECT_EQ(effectiveMaxFps(parse({"--max-fps", "25"}).options), 25);
+    EXPECT_EQ(effectiveMaxFps(parse({"--saver"}).options), 60);
+    EXPECT_EQ(effectiveMaxFps(parse({"--wallpaper"}).options), 30);
+    EXPECT_EQ(effectiveMaxFps(parse({"--wallpaper", "--max-fps", "50"}).options), 50);
 }
 
 // ---- The user's pictures: --images, else (hosted) XScreenSaver's image folder.
@@ -412,6 +439,8 @@ const TableRow expectedRows[] = {
     {"scale", OptionArg::Scale, 0.25, 1}, {"cpu-budget", OptionArg::Cores, 0.5, 1024},
     {"intro", OptionArg::None, 0, 0},     {"no-intro", OptionArg::None, 0, 0},
     {"verbose", OptionArg::None, 0, 0},   {"images", OptionArg::Dir, 0, 0},
+    {"wayland", OptionArg::None, 0, 0},   {"x11", OptionArg::None, 0, 0},
+    {"saver", OptionArg::None, 0, 0},     {"wallpaper", OptionArg::None, 0, 0},
 };
 
 TEST(Options, TableHoldsEveryOptionWithItsRange) {

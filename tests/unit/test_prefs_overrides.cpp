@@ -71,6 +71,19 @@ TEST(PrefsOverrides, AWindowGeometryAsksForAWindowUnlessFullScreenIsAsked) {
     EXPECT_EQ(p.fullScreen, 1);
 }
 
+// The saver covers the screen whatever the stored choice or a --window says.
+TEST(PrefsOverrides, TheSaverIsFullScreen) {
+    PrefsOverrides o;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--saver"}, {"--window", "--saver"}, {"--saver", "--window"}}) {
+        setOverrides(parsed(args), o);
+        Prefs p = loadedRecord();
+        p.fullScreen = 0;
+        o.apply(p);
+        EXPECT_EQ(p.fullScreen, 1) << args.front();
+    }
+}
+
 TEST(PrefsOverrides, NoTrailsIsAClearEveryFrame) {
     PrefsOverrides o;
     setOverrides(parsed({"--no-trails"}), o);
