@@ -31,10 +31,11 @@ constexpr int ScreenW = 320, ScreenH = 180;
 
 // How a kind of run is started.
 enum class Start {
-    OwnWindow,        // no host: its own GLUT window
-    Root,             // --root without XSCREENSAVER_WINDOW: the root window
-    WindowId,         // --window-id naming a window made here
-    ScreensaverWindow // --root with XSCREENSAVER_WINDOW naming a window made here
+    OwnWindow,         // no host: its own GLUT window
+    Root,              // --root without XSCREENSAVER_WINDOW: the root window
+    WindowId,          // --window-id naming a window made here
+    ScreensaverWindow, // --root with XSCREENSAVER_WINDOW naming a window made here
+    SaverOnX           // --saver on the X display: full screen, ending on input
 };
 
 struct RunKind {
@@ -59,6 +60,7 @@ const RunKind kinds[] = {
     {"HostedWindowId", Start::WindowId, true, true, false, false, false, true, false},
     {"HostedScreensaverWindow", Start::ScreensaverWindow, true, true, false, false, false, true,
      false},
+    {"SaverOnX", Start::SaverOnX, true, true, false, false, false, true, false},
 };
 
 // A window that fills the screen, as a screensaver host makes one.
@@ -97,6 +99,8 @@ std::vector<std::string> kindArgs(const RunKind& k, const HostWindow* host) {
         return {"--root"};
     case Start::WindowId:
         return {"--window-id", std::to_string(host->id())};
+    case Start::SaverOnX:
+        return {"--saver", "--x11"};
     }
     return {};
 }
