@@ -221,6 +221,15 @@ void paceFrame() {
     pacer.wait();
 }
 
+void useFrameTiming(const FrameTiming& timing) {
+    pacer.setTiming(timing);
+    autoScale.setTiming(timing);
+}
+
+const AutoScale& autoRenderScale() {
+    return autoScale;
+}
+
 void catchStopSignals() {
     struct sigaction sa {};
     sa.sa_handler = onStopSignal;

@@ -8,6 +8,8 @@
 //   its events), and endProgram at the end.
 #pragma once
 
+class AutoScale;
+struct FrameTiming;
 struct Options;
 struct Platform;
 
@@ -62,6 +64,12 @@ void handleMouseMove(int x, int y);
 
 // Waits until the next frame is due under the frame cap; a stop signal ends the wait at once.
 void paceFrame();
+
+// The clocks the frame pacer and the automatic render scale read (the system's unless a test
+// hands its own, before startProgram).
+void useFrameTiming(const FrameTiming& timing);
+// The automatic render scale: the costs it was handed and what it chose.
+const AutoScale& autoRenderScale();
 
 // SIGTERM, SIGINT and SIGHUP ask for the orderly end; from then on stopRequested() is true
 // and the backend's loop calls endProgram(EndReason::StopSignal) at its next turn.

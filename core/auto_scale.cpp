@@ -1,7 +1,11 @@
 // Two clock readings and two CPU readings a frame; no allocation, no blocking.
 #include "core/auto_scale.h"
 
-#include "core/process_cpu.h"
+namespace {
+double seconds(int64_t nanos) {
+    return static_cast<double>(nanos) / 1e9;
+}
+} // namespace
 
 void AutoScale::start(double budgetCores, int frameCap, float startScale) {
     controller.configure(budgetCores, frameCap, startScale);
@@ -11,8 +15,8 @@ void AutoScale::start(double budgetCores, int frameCap, float startScale) {
 
 bool AutoScale::frameStart(bool splinterBusy, int width, int height, double otherCpu) {
     if (!running) return false;
-    const double now = monotonicSeconds();
-    const double cpu = processCpuSeconds();
+    const double now = seconds(timing->monotonicNanos());
+    const double cpu = timing->cpuSeconds();
     bool changed = false;
     if (havePrevious) {
         FrameCost cost;
@@ -24,6 +28,7 @@ bool AutoScale::frameStart(bool splinterBusy, int width, int height, double othe
         cost.splinterBusy = splinterBusy || previousBusy;
         cost.width = width;
         cost.height = height;
+        last = cost;
         changed = controller.frame(cost);
     }
     havePrevious = true;
@@ -36,5 +41,5 @@ bool AutoScale::frameStart(bool splinterBusy, int width, int height, double othe
 }
 
 void AutoScale::frameEnd() {
-    if (running) previousEnd = monotonicSeconds();
+    if (running) previousEnd = seconds(timing->monotonicNanos());
 }

@@ -3,6 +3,7 @@
 // around each frame and hands the last frame's cost to the scale controller.
 #pragma once
 
+#include "core/frame_timing.h"
 #include "core/scale_controller.h"
 
 class AutoScale {
@@ -24,8 +25,14 @@ class AutoScale {
     float scale() const { return controller.scale(); }
     int frameRate() const { return controller.frameRate(); }
     const ScaleController& decisions() const { return controller; }
+    // The cost of the last frame the controller took (zero before the second frame).
+    const FrameCost& lastCost() const { return last; }
+    // The clocks it reads (the system's unless a test hands its own).
+    void setTiming(const FrameTiming& t) { timing = &t; }
 
   private:
+    const FrameTiming* timing = &systemFrameTiming();
+    FrameCost last;
     ScaleController controller;
     bool running = false;
     bool havePrevious = false;

@@ -6,8 +6,5 @@
 // User plus system CPU seconds of every thread of the process so far.
 double processCpuSeconds();
 
-// Seconds on the monotonic clock (the frame pacer's).
-double monotonicSeconds();
-
 // The cores this process may run on (its affinity mask), at least 1.
 int usableCores();

@@ -64,10 +64,12 @@ std::string readmeCommand() {
 }
 
 // The XScreenSaver daemon on the run's display with a home of its own, whose settings are
-// what the README's command writes: the program as the one hack, found on the daemon's path
-// (a copy in the run folder, where an installed program would be in the hack folder). The
-// daemon refuses to launch hacks as root, so a root test runs it as nobody, with a home
-// nobody owns and a run folder nobody can read.
+// what the README's command writes, with the full path of a copy of the build's program in
+// the run folder, as the README says for a program not installed under /usr. The daemon looks
+// for a hack's name in its own hack folder first, where an installed package puts one: a
+// decoy of that name ahead of the copy on its path stands for that one, and must not be what
+// runs. The daemon refuses to launch hacks as root, so a root test runs it as nobody, with a
+// home nobody owns and a run folder nobody can read.
 class Daemon {
   public:
     explicit Daemon(ProgramRun& run) : run_(run) {}
@@ -99,6 +101,8 @@ class Daemon {
         std::ofstream(script) << command << "\n";
         const std::string write = "env HOME='" + home() + "' sh '" + script + "'";
         if (std::system(write.c_str()) != 0) return false;
+        if (!nameTheCopy()) return false;
+        if (!makeDecoy()) return false;
         // Lines of the user's own, as the settings program adds them.
         if (!moreSettings.empty())
             std::ofstream(home() + "/.xscreensaver", std::ios::app) << moreSettings;
@@ -125,7 +129,9 @@ class Daemon {
             setenv("HOME", home().c_str(), 1);
             setenv("DISPLAY", display.c_str(), 1);
             const char* path = std::getenv("PATH");
-            setenv("PATH", (folder + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
+            setenv("PATH",
+                   (decoyFolder() + ":" + folder + ":" + (path ? path : "/usr/bin:/bin")).c_str(),
+                   1);
             unsetenv("XDG_CONFIG_HOME");
             unsetenv("XDG_STATE_HOME");
             if (asRoot)
@@ -152,6 +158,28 @@ class Daemon {
     }
 
   private:
+    std::string decoyFolder() const { return run_.folder() + "/hacks"; }
+    // The programs line names the build's copy by its full path.
+    bool nameTheCopy() const {
+        const std::string path = home() + "/.xscreensaver";
+        std::string text = readText(path);
+        const std::string entry = " vellumora --root";
+        const size_t at = text.find(entry);
+        if (at == std::string::npos) return false;
+        text.replace(at, entry.size(), " " + hack() + " --root");
+        std::ofstream out(path, std::ios::trunc);
+        out << text;
+        return static_cast<bool>(out);
+    }
+    // A program of the hack's name that only waits, found before the copy by its name.
+    bool makeDecoy() const {
+        std::error_code ec;
+        fs::create_directory(decoyFolder(), ec);
+        const std::string decoy = decoyFolder() + "/vellumora";
+        std::ofstream(decoy) << "#!/bin/sh\nexec sleep 600\n";
+        return chmod(decoyFolder().c_str(), 0755) == 0 && chmod(decoy.c_str(), 0755) == 0;
+    }
+
     ProgramRun& run_;
     pid_t pid_ = -1;
 };
@@ -218,17 +246,13 @@ pid_t activateAndFindHack(ProgramRun& run, Daemon& daemon) {
 } // namespace
 
 TEST(XScreenSaver, RunsTheProgramAsItsHackAndEndsItOnDeactivation) {
-    // The daemon looks in its own hack folder first: an installed program would run there
-    // instead of this build's.
-    if (fs::exists("/usr/libexec/xscreensaver/vellumora"))
-        GTEST_SKIP() << "an installed vellumora would be the daemon's hack";
     ProgramRun run;
     ASSERT_TRUE(run.startServer());
     Daemon daemon(run);
     ASSERT_TRUE(daemon.start()) << daemon.log();
 
     const pid_t hack = activateAndFindHack(run, daemon);
-    ASSERT_NE(hack, 0) << "the daemon started no hack\n" << daemon.log();
+    ASSERT_NE(hack, 0) << "the daemon started no hack of the build's\n" << daemon.log();
     const auto started = Clock::now();
 
     // The intro lasts ten seconds of the program's time (longer when frames are slow).
@@ -296,7 +320,7 @@ TEST(XScreenSaver, ItsImageFolderGivesTheSwarmTheUsersPictures) {
 
     const auto launched = Clock::now();
     const pid_t hack = activateAndFindHack(run, daemon);
-    ASSERT_NE(hack, 0) << "the daemon started no hack\n" << daemon.log();
+    ASSERT_NE(hack, 0) << "the daemon started no hack of the build's\n" << daemon.log();
     const std::string appLogPath = daemon.home() + "/.local/state/vellumora/app.log";
     std::string appLog;
     while (appLog.find("Pictures: the first one shows") == std::string::npos &&
