@@ -221,6 +221,10 @@ void paceFrame() {
     pacer.wait();
 }
 
+int frameCapInForce() {
+    return pacer.rate();
+}
+
 void useFrameTiming(const FrameTiming& timing) {
     pacer.setTiming(timing);
     autoScale.setTiming(timing);

@@ -64,6 +64,10 @@ void handleMouseMove(int x, int y);
 
 // Waits until the next frame is due under the frame cap; a stop signal ends the wait at once.
 void paceFrame();
+// The frame cap in force, frames a second (0 for none): the options' cap, or the lower rate
+// the automatic render scale has stepped down to, which a backend pacing by its own clock
+// must keep too.
+int frameCapInForce();
 
 // The clocks the frame pacer and the automatic render scale read (the system's unless a test
 // hands its own, before startProgram).

@@ -126,7 +126,6 @@ struct Wayland {
     bool endAsked = false;
     bool gone = false;
 
-    int frameCap = 0;             // frames a second, 0 for none
     wl_output* shownOn = nullptr; // the output the own window entered last
 
     unsigned mirrorFramebuffer = 0, mirrorTexture = 0;
@@ -939,7 +938,10 @@ bool callbacksKeepTheCap() {
     for (const auto& o : wl.outputs)
         if (!shown && o->output == wl.shownOn) shown = o.get();
     if (!shown || shown->refresh <= 0) return false;
-    return wl.frameCap == 0 || wl.frameCap * 1000 >= shown->refresh - shown->refresh / 100;
+    // The cap in force, not the options': the automatic scale may have lowered the rate to
+    // keep within its CPU budget, and the callbacks alone would then hold the output's rate.
+    const int cap = frameCapInForce();
+    return cap == 0 || cap * 1000 >= shown->refresh - shown->refresh / 100;
 }
 
 void connectionLost() {
@@ -1043,7 +1045,6 @@ int runWaylandFront(const Options& options, bool fallbackToX) {
                   wl.views.size() > 1 ? ", shown on every output" : "");
     logLine(line);
     if (startProgram(waylandPlatform, options, p->bufferWidth, p->bufferHeight, 1) != 0) return 1;
-    wl.frameCap = effectiveMaxFps(options);
     wl.started = true;
     wl.startMillis = nowMillis();
     return loop();

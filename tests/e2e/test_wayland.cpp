@@ -346,6 +346,54 @@ TEST(Wayland, WallpaperDrawsUnderANormalWindow) {
     expectEnded(run, 0, 2);
 }
 
+// The frame callbacks pace the saver at the output's rate; once the automatic scale steps the
+// rate down to keep within its CPU budget, the frames must come down with it, or the budget is
+// no ceiling on Wayland.
+TEST(Wayland, SaverKeepsTheLowerRateTheBudgetSteppedDownTo) {
+    SwayRun run;
+    ASSERT_TRUE(run.start());
+    const std::string counter = run.folder() + "/swaps.txt";
+    ASSERT_TRUE(run.startProgram(
+        {"--saver", "--no-intro", "--cpu-budget", "0.5"},
+        {std::string("LD_PRELOAD=") + SWAP_COUNTER_LIBRARY, "SWAP_COUNTER_FILE=" + counter}));
+    ASSERT_TRUE(run.waitForLogLine("Ready...", 20)) << run.stdoutText();
+    // The rate in force, from the last "Render scale S at N frames a second" line.
+    const std::regex change("Render scale [0-9.]+ at ([0-9]+) frames a second");
+    auto rateInForce = [&] {
+        int rate = 0;
+        std::smatch m;
+        for (const std::string& line : run.logLines())
+            if (std::regex_search(line, m, change)) rate = std::stoi(m[1]);
+        return rate;
+    };
+    const auto t0 = Clock::now();
+    while ((rateInForce() == 0 || rateInForce() >= 60) && secondsSince(t0) < 40 && run.running())
+        ProgramRun::pause(0.5);
+    const int rate = rateInForce();
+    ASSERT_GT(rate, 0) << run.log();
+    ASSERT_LT(rate, 60) << "half a core cannot hold 60 frames a second here: " << run.log();
+    auto swaps = [&] {
+        std::ifstream f(counter);
+        long n = -1;
+        f >> n;
+        return n;
+    };
+    // A change may still be under way: measure after the next two seconds, over three.
+    ProgramRun::pause(2);
+    const int settled = rateInForce();
+    const long a = swaps();
+    const auto t1 = Clock::now();
+    ProgramRun::pause(3);
+    const long b = swaps();
+    const double fps = (b - a) / secondsSince(t1);
+    ASSERT_GE(a, 0);
+    std::printf("rate in force %d (then %d), %.1f frames a second\n", rate, settled, fps);
+    // A lower rate that changed during the measure counts at the higher of the two.
+    EXPECT_LE(fps, std::max(settled, rateInForce()) * 1.15 + 1) << run.log();
+    run.signal(SIGTERM);
+    expectEnded(run, 0, 5);
+}
+
 TEST(Wayland, StopSignalsEndItAtOnceAndCleanly) {
     for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(sig);
