@@ -54,6 +54,26 @@ std::vector<std::string> drainLines(PictureLoader& loader) {
     return lines;
 }
 
+// Runs the loader to its end, keeping every picture and log line it gives; false if it does
+// not finish. It drains once more after the end: the last picture may come between a take and
+// the look at finished().
+bool runToEnd(PictureLoader& loader, std::vector<DecodedPicture>& got,
+              std::vector<std::string>& lines) {
+    auto drain = [&] {
+        DecodedPicture p;
+        while (loader.take(p))
+            got.push_back(std::move(p));
+        for (const std::string& l : drainLines(loader))
+            lines.push_back(l);
+    };
+    const bool finished = waitFor([&] {
+        drain();
+        return loader.finished();
+    });
+    drain();
+    return finished;
+}
+
 } // namespace
 
 TEST(PictureLoader, DeliversTheGoodPicturesOnceAndLogsEachSkippedFileOnce) {
@@ -71,19 +91,7 @@ TEST(PictureLoader, DeliversTheGoodPicturesOnceAndLogsEachSkippedFileOnce) {
     loader.start(f.dir, PictureLimits(), 7, 30);
     std::vector<DecodedPicture> got;
     std::vector<std::string> lines;
-    ASSERT_TRUE(waitFor([&] {
-        DecodedPicture p;
-        while (loader.take(p))
-            got.push_back(std::move(p));
-        for (const std::string& l : drainLines(loader))
-            lines.push_back(l);
-        return loader.finished();
-    }));
-    DecodedPicture p;
-    while (loader.take(p))
-        got.push_back(std::move(p));
-    for (const std::string& l : drainLines(loader))
-        lines.push_back(l);
+    ASSERT_TRUE(runToEnd(loader, got, lines));
 
     std::multiset<std::string> sources;
     for (const DecodedPicture& g : got)
@@ -213,23 +221,10 @@ TEST(PictureLoader, EmptyMissingAndCappedFolders) {
     many.pictures(8);
     PictureLoader loader;
     loader.start(many.dir, PictureLimits(), 1, 30, 5);
+    std::vector<DecodedPicture> got;
     std::vector<std::string> lines;
-    int taken = 0;
-    ASSERT_TRUE(waitFor([&] {
-        DecodedPicture p;
-        while (loader.take(p))
-            ++taken;
-        for (const std::string& l : drainLines(loader))
-            lines.push_back(l);
-        return loader.finished();
-    }));
-    // The last picture may have come between the lambda's last take and its look at finished().
-    DecodedPicture p;
-    while (loader.take(p))
-        ++taken;
-    for (const std::string& l : drainLines(loader))
-        lines.push_back(l);
-    EXPECT_EQ(taken, 5);
+    ASSERT_TRUE(runToEnd(loader, got, lines));
+    EXPECT_EQ(got.size(), 5u);
     EXPECT_EQ(loader.decoded(), 5);
     EXPECT_EQ(lines,
               (std::vector<std::string>{"Pictures: listing stopped at 5 files in " + many.dir}));
@@ -289,22 +284,10 @@ TEST(PictureLoader, EveryKindOfPathAFolderOrOnePictureOrOneLineWhy) {
         EXPECT_EQ(unusablePicturePath(path), c.why.empty() ? "" : "Pictures: " + path + c.why);
         PictureLoader loader;
         loader.start(path, PictureLimits(), 5, 30);
-        int taken = 0;
+        std::vector<DecodedPicture> got;
         std::vector<std::string> lines;
-        ASSERT_TRUE(waitFor([&] {
-            DecodedPicture p;
-            while (loader.take(p))
-                ++taken;
-            for (const std::string& l : drainLines(loader))
-                lines.push_back(l);
-            return loader.finished();
-        }));
-        DecodedPicture p;
-        while (loader.take(p))
-            ++taken;
-        for (const std::string& l : drainLines(loader))
-            lines.push_back(l);
-        EXPECT_EQ(taken, c.pictures);
+        ASSERT_TRUE(runToEnd(loader, got, lines));
+        EXPECT_EQ(static_cast<int>(got.size()), c.pictures);
         EXPECT_EQ(loader.listed(), c.pictures);
         EXPECT_EQ(lines, (std::vector<std::string>{"Pictures: " + c.listing}));
     }
