@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -292,4 +293,55 @@ TEST(PictureLoader, EveryKindOfPathAFolderOrOnePictureOrOneLineWhy) {
         EXPECT_EQ(lines, (std::vector<std::string>{"Pictures: " + c.listing}));
     }
     EXPECT_EQ(unusablePicturePath(""), "Pictures: no folder named" + keeps);
+}
+
+// A folder or a picture file the user may not read gives its one line too, as any other
+// unusable path; beside them a readable picture is usable. The superuser reads anything: the
+// paths are then looked at as an ordinary user.
+TEST(PictureLoader, AFolderOrPictureTheUserCannotReadIsOneLineWhy) {
+    Folder f;
+    ASSERT_EQ(chmod(f.dir.c_str(), 0755), 0);
+    f.write("open.jpg", encodeJpeg(photoImage(8, 8, 1)));
+    f.write("locked.jpg", encodeJpeg(photoImage(8, 8, 2)));
+    ASSERT_EQ(chmod((f.dir + "/open.jpg").c_str(), 0644), 0);
+    ASSERT_EQ(chmod((f.dir + "/locked.jpg").c_str(), 0), 0);
+    ASSERT_EQ(mkdir((f.dir + "/locked").c_str(), 0), 0);
+    const std::string names[] = {"open.jpg", "locked.jpg", "locked"};
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        std::string all;
+        for (const std::string& name : names)
+            all += unusablePicturePath(f.dir + "/" + name) + "\n";
+        if (write(fds[1], all.data(), all.size()) < 0) _exit(4);
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    std::vector<std::string> lines;
+    for (size_t from = 0, end; (end = said.find('\n', from)) != std::string::npos; from = end + 1)
+        lines.push_back(said.substr(from, end - from));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "");
+    const std::string keeps = "; the swarm keeps its own textures";
+    for (size_t i = 1; i < 3; ++i) {
+        SCOPED_TRACE(names[i]);
+        const std::string& line = lines[i];
+        const std::string start = "Pictures: " + f.dir + "/" + names[i] + " ";
+        EXPECT_EQ(line.compare(0, start.size(), start), 0) << line;
+        EXPECT_NE(line.find("cannot be read"), std::string::npos) << line;
+        ASSERT_GE(line.size(), keeps.size()) << line;
+        EXPECT_EQ(line.substr(line.size() - keeps.size()), keeps) << line;
+    }
 }
