@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -186,6 +187,42 @@ TEST(FolderScan, TheKernelsOwnFileSystemsAreNeverEntered) {
         EXPECT_TRUE(pseudo.files.empty()) << root;
         EXPECT_EQ(pseudo.entries(), 0) << root;
     }
+}
+
+// The types are the kernel's own, most of them named in its header; those the header leaves
+// out (configfs, fusectl, mqueue) are the values the kernel's file systems report. Beside them
+// the file systems that hold real files are entered.
+TEST(FolderScan, KernelFileSystemsAreKnownByTheKernelsTypes) {
+    const struct {
+        const char* name;
+        unsigned long type;
+        bool pseudo;
+    } types[] = {
+        {"proc", PROC_SUPER_MAGIC, true},
+        {"sysfs", SYSFS_MAGIC, true},
+        {"devpts", DEVPTS_SUPER_MAGIC, true},
+        {"debugfs", DEBUGFS_MAGIC, true},
+        {"tracefs", TRACEFS_MAGIC, true},
+        {"securityfs", SECURITYFS_MAGIC, true},
+        {"cgroup", CGROUP_SUPER_MAGIC, true},
+        {"cgroup2", CGROUP2_SUPER_MAGIC, true},
+        {"pstore", PSTOREFS_MAGIC, true},
+        {"bpf", BPF_FS_MAGIC, true},
+        {"configfs", 0x62656570, true},
+        {"selinuxfs", SELINUX_MAGIC, true},
+        {"fusectl", 0x65735543, true},
+        {"mqueue", 0x19800202, true},
+        {"binfmt_misc", BINFMTFS_MAGIC, true},
+        {"efivarfs", EFIVARFS_MAGIC, true},
+        {"nsfs", NSFS_MAGIC, true},
+        {"tmpfs", TMPFS_MAGIC, false},
+        {"ext4", EXT4_SUPER_MAGIC, false},
+        {"fuse", FUSE_SUPER_MAGIC, false},
+        {"btrfs", BTRFS_SUPER_MAGIC, false},
+        {"nfs", NFS_SUPER_MAGIC, false},
+    };
+    for (const auto& t : types)
+        EXPECT_EQ(pseudoFileSystemType(t.type), t.pseudo) << t.name;
 }
 
 TEST(FolderScan, StopsAtItsCapAndListsALittleAtATime) {
