@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/process_cpu.h"
 #include "textures/picture_loader.h"
 #include "tools/picture_writer.h"
 
@@ -167,6 +168,31 @@ TEST(PictureLoader, AtMostFourFinishedPicturesWaitForTheFrames) {
     loader.stop(); // while it waits for room
     EXPECT_FALSE(loader.running());
     EXPECT_TRUE(loader.finished());
+}
+
+// The loader's CPU time is its own thread's, read from that thread's clock while it runs
+// (here held alive waiting for room, after four decodes) and kept once it has ended: some of
+// the process's time, never more, and never going back.
+TEST(PictureLoader, ItsCpuTimeIsItsThreadsOwnWhileItRunsAndAfter) {
+    Folder f;
+    for (int i = 0; i < 6; ++i)
+        f.write("p" + std::to_string(i) + ".jpg", encodeJpeg(photoImage(1200, 900, i)));
+    PictureLoader loader;
+    EXPECT_EQ(loader.cpuSeconds(), 0);
+    loader.start(f.dir, PictureLimits(), 1, 30);
+    ASSERT_TRUE(waitFor([&] { return loader.decoded() == PictureLoader::QueueCapacity; }));
+    const double waiting = loader.cpuSeconds();
+    EXPECT_FALSE(loader.finished());
+    EXPECT_GT(waiting, 0.001) << "four decodes of 1200 x 900 took no CPU";
+    EXPECT_LE(waiting, processCpuSeconds());
+    std::vector<DecodedPicture> got;
+    std::vector<std::string> lines;
+    ASSERT_TRUE(runToEnd(loader, got, lines));
+    const double ended = loader.cpuSeconds();
+    EXPECT_GE(ended, waiting);
+    EXPECT_LE(ended, processCpuSeconds());
+    loader.stop();
+    EXPECT_EQ(loader.cpuSeconds(), ended);
 }
 
 TEST(PictureLoader, MorePicturesThanItKeepsGoRoundAgain) {
