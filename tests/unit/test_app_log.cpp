@@ -91,6 +91,11 @@ TEST(LogSafe, EscapesControlsAndInvalidUtf8AndKeepsValidUtf8) {
         {"surrogate \xed\xa0\x80", "surrogate \\xed\\xa0\\x80"},
         {"c1 csi \xc2\x9b", "c1 csi \\xc2\\x9b"},
         {"nbsp \xc2\xa0", "nbsp \xc2\xa0"},
+        // The last lead byte of each length, and the highest code point and one past it.
+        {"u+7ff \xdf\xbf", "u+7ff \xdf\xbf"},
+        {"u+fffd \xef\xbf\xbd", "u+fffd \xef\xbf\xbd"},
+        {"u+10ffff \xf4\x8f\xbf\xbf", "u+10ffff \xf4\x8f\xbf\xbf"},
+        {"past \xf4\x90\x80\x80", "past \\xf4\\x90\\x80\\x80"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(logSafe(c.raw), c.written) << c.raw;
