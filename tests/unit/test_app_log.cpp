@@ -119,8 +119,11 @@ TEST_F(AppLog, TheCutKeepsEscapesAndCharactersWhole) {
     testing::internal::CaptureStdout();
     logLine((std::string(196, 'x') + "\x1b").c_str());
     logLine((std::string(197, 'x') + "\xc3\xa9").c_str());
+    // A two-character escape that ends the text.
+    logLine((std::string(197, 'x') + "\t").c_str());
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(file(), std::string(196, 'x') + "\n" + std::string(197, 'x') + "\n");
+    EXPECT_EQ(file(), std::string(196, 'x') + "\n" + std::string(197, 'x') + "\n" +
+                          std::string(197, 'x') + "\n");
 }
 
 TEST_F(AppLog, UnwritableLogStillEchoesAndReturnsOne) {
