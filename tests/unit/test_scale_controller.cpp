@@ -476,3 +476,18 @@ TEST(ScaleController, BudgetDecidesHowFarItComesDown) {
     EXPECT_FLOAT_EQ(settled[1], 1.0f);
     EXPECT_EQ(rates[1], 0);
 }
+
+// The cost weighed is the last second's: a load that creeps from 0.96 to 1.02 of the budget at
+// 20 s has the last second's mean over the budget two thirds of a second later, and the scale
+// comes down within the second; frames older than that do not hold it back.
+TEST(ScaleController, TheLastSecondsFramesAreWhatIsWeighed) {
+    const Row* creep = nullptr;
+    for (const Row& row : rows)
+        if (std::string(row.name) == "load creeps over the budget") creep = &row;
+    ASSERT_NE(creep, nullptr);
+    double firstChange = -1;
+    for (const Frame& f : run(*creep))
+        if (f.changed && f.at >= 20 && firstChange < 0) firstChange = f.at;
+    EXPECT_GE(firstChange, 20.5);
+    EXPECT_LT(firstChange, 21.0);
+}
