@@ -279,11 +279,90 @@ void drawAsQuad(unsigned colourTexture, unsigned target, int width, int height) 
 
 void PictureBuffer::present(unsigned target) {
     if (!ready()) return;
+    const bool scaled = width != windowWidth || height != windowHeight;
     if (copies++ == 0)
         drawAsQuad(colourTexture, target, windowWidth, windowHeight);
-    else
+    else if (!(scaled && stretchOnCpu && stretchInto(target)))
         blit(framebuffer, target, width, height, windowWidth, windowHeight);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+}
+
+bool PictureBuffer::makeStretchTarget(unsigned target) {
+    releaseStretch();
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    GLint alphaBits = 0;
+    glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
+    GLint boundTexture = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
+    glGenTextures(1, &stretchTexture);
+    glBindTexture(GL_TEXTURE_2D, stretchTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    // An unsized format with blue-first data lets the renderer keep the texels as they come,
+    // in the window's own order (with alpha or without, as the window has it): the upload and
+    // the copy into the window are then plain copies of memory.
+    glTexImage2D(GL_TEXTURE_2D, 0, alphaBits > 0 ? GL_RGBA : GL_RGB, windowWidth, windowHeight, 0,
+                 GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(boundTexture));
+    glGenFramebuffers(1, &stretchFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, stretchFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, stretchTexture, 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    if (!complete) {
+        releaseStretch();
+        return false;
+    }
+    stretchWidth = windowWidth;
+    stretchHeight = windowHeight;
+    return true;
+}
+
+bool PictureBuffer::stretchInto(unsigned target) {
+    if ((!stretchFramebuffer || stretchWidth != windowWidth || stretchHeight != windowHeight) &&
+        !makeStretchTarget(target)) {
+        // Not to be tried again every frame: the renderer's own stretch from here on.
+        stretchOnCpu = false;
+        return false;
+    }
+    readBack.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    stretched.resize(static_cast<size_t>(windowWidth) * static_cast<size_t>(windowHeight));
+
+    // Tightly packed rows both ways, whatever the frame left set.
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    const GLenum store[] = {GL_PACK_ROW_LENGTH,   GL_PACK_SKIP_ROWS,   GL_PACK_SKIP_PIXELS,
+                            GL_UNPACK_ROW_LENGTH, GL_UNPACK_SKIP_ROWS, GL_UNPACK_SKIP_PIXELS};
+    for (GLenum name : store)
+        glPixelStorei(name, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, readBack.data());
+    // Upside down: a window's rows lie top first in memory, so the copy turned over below
+    // is, for the renderer, a straight copy of rows.
+    stretcher.stretch(readBack.data(), width, height, stretched.data(), windowWidth, windowHeight,
+                      true);
+    GLint boundTexture = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
+    glBindTexture(GL_TEXTURE_2D, stretchTexture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, windowWidth, windowHeight, GL_BGRA, GL_UNSIGNED_BYTE,
+                    stretched.data());
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(boundTexture));
+    glPopClientAttrib();
+
+    WholeBufferState whole;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, stretchFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+    glBlitFramebuffer(0, 0, windowWidth, windowHeight, 0, windowHeight, windowWidth, 0,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    return true;
+}
+
+void PictureBuffer::releaseStretch() {
+    if (stretchFramebuffer) glDeleteFramebuffers(1, &stretchFramebuffer);
+    if (stretchTexture) glDeleteTextures(1, &stretchTexture);
+    stretchFramebuffer = stretchTexture = 0;
+    stretchWidth = stretchHeight = 0;
 }
 
 void PictureBuffer::warmUpScaledCopy() {
@@ -337,6 +416,7 @@ void PictureBuffer::release() {
     }
     if (colourTexture) glDeleteTextures(1, &colourTexture);
     framebuffer = colourTexture = 0;
+    releaseStretch();
     width = height = 0;
     windowLayer = false;
 }
