@@ -304,6 +304,9 @@ TEST_P(RunKindDefaults, EachDefaultIsTheKindsOwn) {
     std::vector<std::string> env = kindEnv(k, stage->hostId());
     env.push_back(std::string("LD_PRELOAD=") + SWAP_COUNTER_LIBRARY);
     env.push_back("SWAP_COUNTER_FILE=" + counter);
+    // Written every 50 ms rather than every half second: a count that old would move a rate
+    // over 3 s by up to a sixth.
+    env.push_back("SWAP_COUNTER_INTERVAL_MS=50");
     env.push_back("ALSOFT_CONF=" + conf);
     env.push_back("ALSOFT_DRIVERS=wave");
     ASSERT_TRUE(stage->startProgram(kindArgs(k, stage->hostId()), env));
