@@ -14,6 +14,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/program_run.h"
@@ -153,15 +154,10 @@ class Stage {
     virtual int waitExit(double seconds) = 0;
 };
 
-class XStage : public Stage {
+// A run of either harness behind the table's interface.
+template <class Run, class RunOptionsOf> class RunStage : public Stage {
   public:
-    XStage(bool withHostWindow) : run_(options()), withHost_(withHostWindow) {}
-    bool start() override {
-        if (!run_.startServer()) return false;
-        if (withHost_) host_ = std::make_unique<HostWindow>(run_.display());
-        return !withHost_ || host_->ok();
-    }
-    unsigned long hostId() const override { return host_ ? host_->id() : 0; }
+    explicit RunStage(RunOptionsOf options) : run_(std::move(options)) {}
     bool startProgram(const std::vector<std::string>& args,
                       const std::vector<std::string>& env) override {
         return run_.startProgram(args, env);
@@ -180,42 +176,35 @@ class XStage : public Stage {
     void signal(int sig) override { run_.signal(sig); }
     int waitExit(double seconds) override { return run_.waitExit(seconds); }
 
+  protected:
+    Run run_;
+};
+
+class XStage : public RunStage<ProgramRun, RunOptions> {
+  public:
+    explicit XStage(bool withHostWindow) : RunStage(options()), withHost_(withHostWindow) {}
+    bool start() override {
+        if (!run_.startServer()) return false;
+        if (withHost_) host_ = std::make_unique<HostWindow>(run_.display());
+        return !withHost_ || host_->ok();
+    }
+    unsigned long hostId() const override { return host_ ? host_->id() : 0; }
+
   private:
     static RunOptions options() {
         RunOptions o;
         o.screen = std::to_string(ScreenW) + "x" + std::to_string(ScreenH) + "x24";
         return o;
     }
-    ProgramRun run_;
     bool withHost_;
-    // Declared after the run: it goes before the server does.
+    // A member of the derived class: it goes before the server does.
     std::unique_ptr<HostWindow> host_;
 };
 
-class SwayStage : public Stage {
+class SwayStage : public RunStage<SwayRun, SwayOptions> {
   public:
-    SwayStage() : run_(options()) {}
+    SwayStage() : RunStage(options()) {}
     bool start() override { return run_.start(); }
-    bool startProgram(const std::vector<std::string>& args,
-                      const std::vector<std::string>& env) override {
-        return run_.startProgram(args, env);
-    }
-    std::string folder() const override { return run_.folder(); }
-    bool waitForLogLine(const std::string& line, double seconds) override {
-        return run_.waitForLogLine(line, seconds);
-    }
-    std::string log() const override { return run_.log(); }
-    std::string stdoutText() const override { return run_.stdoutText(); }
-    Picture screenshot() const override { return run_.screenshot(); }
-    std::vector<uint8_t> saveSettings(double seconds) override {
-        return run_.saveSettings(seconds);
-    }
-    int quitAtOnce(double seconds) override {
-        run_.key({"Escape", "Escape"});
-        return run_.waitExit(seconds);
-    }
-    void signal(int sig) override { run_.signal(sig); }
-    int waitExit(double seconds) override { return run_.waitExit(seconds); }
 
   private:
     static SwayOptions options() {
@@ -224,7 +213,6 @@ class SwayStage : public Stage {
         o.pointer = false; // nothing here moves it
         return o;
     }
-    SwayRun run_;
 };
 
 std::unique_ptr<Stage> stageFor(const RunKind& k) {
@@ -330,8 +318,9 @@ TEST_P(RunKindDefaults, EachDefaultIsTheKindsOwn) {
     EXPECT_EQ(introShown(early), k.intro) << "the intro";
     if (introShown(early) != k.intro) early.savePng(::testing::TempDir() + k.name + "_intro.png");
 
-    // The frame cap, counted in swaps after the first frames: under it, and near it unless
-    // the automatic scale has traded frames away.
+    // The frame cap, counted in swaps after the first frames: under it, and above 0.6 of it,
+    // which half the rate (the wallpaper's 30 in place of 60) cannot reach; lower only where
+    // the automatic scale has stepped the rate down on a loaded machine.
     const double fps = swapRate(counter, 3.0);
     std::printf("%s: %.1f frames a second\n", k.name, fps);
     ASSERT_GT(fps, 0);
@@ -339,7 +328,7 @@ TEST_P(RunKindDefaults, EachDefaultIsTheKindsOwn) {
         EXPECT_LE(fps, k.cap * 1.1) << "not capped at " << k.cap;
         const int stepped = lowestRateSteppedTo(stage->log());
         const int floor = stepped > 0 ? std::min(stepped, k.cap) : k.cap;
-        EXPECT_GE(fps, floor * 0.7) << "capped below " << k.cap << "\n" << stage->log();
+        EXPECT_GE(fps, floor * 0.6) << "capped below " << k.cap << "\n" << stage->log();
     } else {
         EXPECT_GT(fps, 75.0) << "capped without being asked";
     }

@@ -246,6 +246,11 @@ std::vector<uint8_t> SwayRun::saveSettings(double seconds) {
         [this] { return running(); });
 }
 
+int SwayRun::quitAtOnce(double seconds) {
+    key({"Escape", "Escape"});
+    return waitExit(seconds);
+}
+
 void SwayRun::pointerTo(int x, int y) const {
     swaymsg("seat seat0 cursor set " + std::to_string(x) + " " + std::to_string(y));
 }
