@@ -131,7 +131,8 @@ bool PictureBuffer::probeWindow(void (*swap)()) const {
 }
 
 int PictureBuffer::create(int w, int h) {
-    release();
+    // The stretch's window-sized target outlives a new scale; only a new size replaces it.
+    releasePicture();
     intoWindow = false;
     if (w < 1) w = 1;
     if (h < 1) h = 1;
@@ -410,13 +411,17 @@ void PictureBuffer::endFrame() {
 }
 
 void PictureBuffer::release() {
+    releasePicture();
+    releaseStretch();
+}
+
+void PictureBuffer::releasePicture() {
     if (framebuffer) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glDeleteFramebuffers(1, &framebuffer);
     }
     if (colourTexture) glDeleteTextures(1, &colourTexture);
     framebuffer = colourTexture = 0;
-    releaseStretch();
     width = height = 0;
     windowLayer = false;
 }

@@ -103,6 +103,8 @@ class PictureBuffer {
     // texture it goes through cannot be had (the renderer's own stretch then does it).
     bool stretchInto(unsigned target);
     bool makeStretchTarget(unsigned target);
+    // Frees the picture's own buffer, not the stretch's.
+    void releasePicture();
     void releaseStretch();
 
     PictureStretch stretcher;
