@@ -47,10 +47,11 @@ void blit(unsigned source, unsigned target, int fromW, int fromH, int toW, int t
     glBlitFramebuffer(0, 0, fromW, fromH, 0, 0, toW, toH, GL_COLOR_BUFFER_BIT, filter);
 }
 
-// An RGBA8 texture of w x h with the given filter, and a framebuffer that draws into it, left
-// bound; false when the framebuffer is not complete (both names are set for the caller to
-// free either way).
-bool makeColourTarget(int w, int h, GLint filter, unsigned& texture, unsigned& framebuffer) {
+// A texture of w x h (RGBA8 unless told otherwise) with the given filter, and a framebuffer
+// that draws into it, left bound; false when the framebuffer is not complete (both names are
+// set for the caller to free either way).
+bool makeColourTarget(int w, int h, GLint filter, unsigned& texture, unsigned& framebuffer,
+                      GLint internalFormat = GL_RGBA8, GLenum dataFormat = GL_RGBA) {
     GLint boundTexture = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
     glGenTextures(1, &texture);
@@ -59,7 +60,7 @@ bool makeColourTarget(int w, int h, GLint filter, unsigned& texture, unsigned& f
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, w, h, 0, dataFormat, GL_UNSIGNED_BYTE, nullptr);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(boundTexture));
     glGenFramebuffers(1, &framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -293,22 +294,12 @@ bool PictureBuffer::makeStretchTarget(unsigned target) {
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     GLint alphaBits = 0;
     glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
-    GLint boundTexture = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
-    glGenTextures(1, &stretchTexture);
-    glBindTexture(GL_TEXTURE_2D, stretchTexture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     // An unsized format with blue-first data lets the renderer keep the texels as they come,
     // in the window's own order (with alpha or without, as the window has it): the upload and
     // the copy into the window are then plain copies of memory.
-    glTexImage2D(GL_TEXTURE_2D, 0, alphaBits > 0 ? GL_RGBA : GL_RGB, windowWidth, windowHeight, 0,
-                 GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(boundTexture));
-    glGenFramebuffers(1, &stretchFramebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, stretchFramebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, stretchTexture, 0);
-    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    const bool complete =
+        makeColourTarget(windowWidth, windowHeight, GL_NEAREST, stretchTexture, stretchFramebuffer,
+                         alphaBits > 0 ? GL_RGBA : GL_RGB, GL_BGRA);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     if (!complete) {
         releaseStretch();
