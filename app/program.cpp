@@ -44,6 +44,7 @@ void startRenderScale(const Options& o, int width, int height) {
     const RendererKind kind = rendererKind(renderer);
     const RenderScaleChoice choice = chooseRenderScale(o, kind, usableCores());
     pictureBuffer.setRenderScale(choice.scale);
+    pictureBuffer.stretchOnCpu = kind == RendererKind::Software;
     // An automatic scale keeps the picture in its buffer even at scale 1: moving between the
     // window and the buffer would give the renderer a new target format to build its shaders
     // for, a long frame at the change.

@@ -47,10 +47,11 @@ void blit(unsigned source, unsigned target, int fromW, int fromH, int toW, int t
     glBlitFramebuffer(0, 0, fromW, fromH, 0, 0, toW, toH, GL_COLOR_BUFFER_BIT, filter);
 }
 
-// An RGBA8 texture of w x h with the given filter, and a framebuffer that draws into it, left
-// bound; false when the framebuffer is not complete (both names are set for the caller to
-// free either way).
-bool makeColourTarget(int w, int h, GLint filter, unsigned& texture, unsigned& framebuffer) {
+// A texture of w x h (RGBA8 unless told otherwise) with the given filter, and a framebuffer
+// that draws into it, left bound; false when the framebuffer is not complete (both names are
+// set for the caller to free either way).
+bool makeColourTarget(int w, int h, GLint filter, unsigned& texture, unsigned& framebuffer,
+                      GLint internalFormat = GL_RGBA8, GLenum dataFormat = GL_RGBA) {
     GLint boundTexture = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
     glGenTextures(1, &texture);
@@ -59,7 +60,7 @@ bool makeColourTarget(int w, int h, GLint filter, unsigned& texture, unsigned& f
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, w, h, 0, dataFormat, GL_UNSIGNED_BYTE, nullptr);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(boundTexture));
     glGenFramebuffers(1, &framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -131,7 +132,8 @@ bool PictureBuffer::probeWindow(void (*swap)()) const {
 }
 
 int PictureBuffer::create(int w, int h) {
-    release();
+    // The stretch's window-sized target outlives a new scale; only a new size replaces it.
+    releasePicture();
     intoWindow = false;
     if (w < 1) w = 1;
     if (h < 1) h = 1;
@@ -279,11 +281,80 @@ void drawAsQuad(unsigned colourTexture, unsigned target, int width, int height) 
 
 void PictureBuffer::present(unsigned target) {
     if (!ready()) return;
+    const bool scaled = width != windowWidth || height != windowHeight;
     if (copies++ == 0)
         drawAsQuad(colourTexture, target, windowWidth, windowHeight);
-    else
+    else if (!(scaled && stretchOnCpu && stretchInto(target)))
         blit(framebuffer, target, width, height, windowWidth, windowHeight);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+}
+
+bool PictureBuffer::makeStretchTarget(unsigned target) {
+    releaseStretch();
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    GLint alphaBits = 0;
+    glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
+    // An unsized format with blue-first data lets the renderer keep the texels as they come,
+    // in the window's own order (with alpha or without, as the window has it): the upload and
+    // the copy into the window are then plain copies of memory.
+    const bool complete =
+        makeColourTarget(windowWidth, windowHeight, GL_NEAREST, stretchTexture, stretchFramebuffer,
+                         alphaBits > 0 ? GL_RGBA : GL_RGB, GL_BGRA);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    if (!complete) {
+        releaseStretch();
+        return false;
+    }
+    stretchWidth = windowWidth;
+    stretchHeight = windowHeight;
+    return true;
+}
+
+bool PictureBuffer::stretchInto(unsigned target) {
+    if ((!stretchFramebuffer || stretchWidth != windowWidth || stretchHeight != windowHeight) &&
+        !makeStretchTarget(target)) {
+        // Not to be tried again every frame: the renderer's own stretch from here on.
+        stretchOnCpu = false;
+        return false;
+    }
+    readBack.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    stretched.resize(static_cast<size_t>(windowWidth) * static_cast<size_t>(windowHeight));
+
+    // Tightly packed rows both ways, whatever the frame left set.
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    const GLenum store[] = {GL_PACK_ROW_LENGTH,   GL_PACK_SKIP_ROWS,   GL_PACK_SKIP_PIXELS,
+                            GL_UNPACK_ROW_LENGTH, GL_UNPACK_SKIP_ROWS, GL_UNPACK_SKIP_PIXELS};
+    for (GLenum name : store)
+        glPixelStorei(name, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, readBack.data());
+    // Upside down: a window's rows lie top first in memory, so the copy turned over below
+    // is, for the renderer, a straight copy of rows.
+    stretcher.stretch(readBack.data(), width, height, stretched.data(), windowWidth, windowHeight,
+                      true);
+    GLint boundTexture = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
+    glBindTexture(GL_TEXTURE_2D, stretchTexture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, windowWidth, windowHeight, GL_BGRA, GL_UNSIGNED_BYTE,
+                    stretched.data());
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(boundTexture));
+    glPopClientAttrib();
+
+    WholeBufferState whole;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, stretchFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+    glBlitFramebuffer(0, 0, windowWidth, windowHeight, 0, windowHeight, windowWidth, 0,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    return true;
+}
+
+void PictureBuffer::releaseStretch() {
+    if (stretchFramebuffer) glDeleteFramebuffers(1, &stretchFramebuffer);
+    if (stretchTexture) glDeleteTextures(1, &stretchTexture);
+    stretchFramebuffer = stretchTexture = 0;
+    stretchWidth = stretchHeight = 0;
 }
 
 void PictureBuffer::warmUpScaledCopy() {
@@ -331,6 +402,11 @@ void PictureBuffer::endFrame() {
 }
 
 void PictureBuffer::release() {
+    releasePicture();
+    releaseStretch();
+}
+
+void PictureBuffer::releasePicture() {
     if (framebuffer) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glDeleteFramebuffers(1, &framebuffer);

@@ -7,6 +7,11 @@
 // window's own resolution. No draw tests depth, so there is no depth buffer.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include "core/picture_stretch.h"
+
 class Screen;
 
 class PictureBuffer {
@@ -66,6 +71,10 @@ class PictureBuffer {
     void warmUpScaledCopy();
     // How many copies went out; the first is the quad.
     int copies = 0;
+    // On a software renderer the copy scaled up into the window is made on the CPU (read back
+    // at the picture's size, stretched, handed over as one unscaled copy): its own linear
+    // stretch costs several times more per window pixel. Set before the frames start.
+    bool stretchOnCpu = false;
     // Frees the GL objects; needs the context that made them.
     void release();
 
@@ -90,6 +99,18 @@ class PictureBuffer {
     int carryOver(int w, int h);
     // The picture back into the window, which keeps it from here on.
     void moveIntoWindow();
+    // The copy below scale 1 stretched on the CPU into `target`; false when the window-sized
+    // texture it goes through cannot be had (the renderer's own stretch then does it).
+    bool stretchInto(unsigned target);
+    bool makeStretchTarget(unsigned target);
+    // Frees the picture's own buffer, not the stretch's.
+    void releasePicture();
+    void releaseStretch();
+
+    PictureStretch stretcher;
+    std::vector<uint32_t> readBack, stretched;
+    unsigned stretchTexture = 0, stretchFramebuffer = 0;
+    int stretchWidth = 0, stretchHeight = 0;
 
     bool intoWindow = false;
     bool windowKeeps = false;

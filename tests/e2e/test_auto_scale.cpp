@@ -131,9 +131,10 @@ TEST(AutoScale, HostedAt4KOnTwoCoresKeepsWithinTheBudget) {
     // heavily loaded machine: the margin covers that, and stays under the two cores that
     // frames held at the cap would keep busy.
     EXPECT_LE(cores, 1.5 * 1.25) << run.log();
-    // The copy of the picture into a window of 8.3 million pixels alone costs about 65 ms of
-    // CPU a frame, so two cores cannot hold 60 frames a second at any scale: the rate in
-    // force must have come down from the cap.
+    // The copy of the picture into a window of 8.3 million pixels alone costs about 25 ms of
+    // CPU a frame, and the picture at scale 0.35 as many pixels again as a 1280 x 720 window,
+    // so two cores cannot hold 60 frames a second at any scale: the rate in force must have
+    // come down from the cap.
     EXPECT_GE(rate, 15) << run.log();
     EXPECT_LT(rate, 60) << run.log();
     expectCleanStop(run, SIGTERM);

@@ -31,12 +31,14 @@ struct Way {
     bool depthInWindow; // the window carries a depth buffer
     bool windowKeeps;   // frames may draw straight into the window
     float scale;
+    bool stretchOnCpu = true; // below scale 1, the copy into the window stretched on the CPU
 };
 
 const Way firstWay = {"SmoothWithDepth", true, true, true, 1};
 const Way bufferWay = {"PictureBuffer", false, false, false, 1};
 const Way windowWay = {"IntoTheWindow", false, false, true, 1};
 const Way halfWay = {"HalfScale", false, false, false, 0.5f};
+const Way halfByTheRenderer = {"HalfScaleRenderersStretch", false, false, false, 0.5f, false};
 
 struct Snapshot {
     const char* what;
@@ -67,6 +69,8 @@ const Beat beats[] = {
 class PictureWays : public ::testing::Test {
   protected:
     static void TearDownTestSuite() { fs::remove_all(linkedDataFolder()); }
+    // Whether the last run still stretched on the CPU at its end (it gives up where it cannot).
+    static inline bool stretchedOnCpu = false;
 
     // Runs the sequence the given way and returns the window's pixels at every snapshot.
     static std::vector<Snapshot> run(const Way& way) {
@@ -97,6 +101,7 @@ class PictureWays : public ::testing::Test {
         pictureBuffer.window = window;
         pictureBuffer.setRenderScale(way.scale);
         pictureBuffer.start(W, H, way.windowKeeps);
+        pictureBuffer.stretchOnCpu = way.stretchOnCpu;
         handleReshape(W, H);
 
         std::vector<Snapshot> shots;
@@ -126,6 +131,7 @@ class PictureWays : public ::testing::Test {
                 ++next;
             }
         }
+        stretchedOnCpu = pictureBuffer.stretchOnCpu;
         pictureBuffer.release();
         pictureBuffer.window = 0;
         pictureBuffer.setRenderScale(1);
@@ -160,22 +166,26 @@ class SameFrames : public PictureWays, public ::testing::WithParamInterface<Way>
 // way); measured: at most 4 such pixels a picture, none in the intro.
 constexpr int StrayPixels = 12; // 0.01 % of the picture
 
-TEST_P(SameFrames, AsTheFirstWayPixelForPixel) {
-    static const std::vector<Snapshot> first = run(firstWay);
-    const std::vector<Snapshot> shots = run(GetParam());
+// Every snapshot the same picture as the reference's, within rounding and StrayPixels.
+void expectSameFrames(const std::vector<Snapshot>& reference, const std::vector<Snapshot>& shots) {
     ASSERT_EQ(shots.size(), std::size(beats));
-    ASSERT_EQ(first.size(), std::size(beats));
+    ASSERT_EQ(reference.size(), std::size(beats));
     for (size_t s = 0; s < shots.size(); ++s) {
         SCOPED_TRACE(shots[s].what);
         int off = 0, worst = 0;
         for (size_t i = 0; i < shots[s].pixels.size(); ++i) {
-            const int d = channelDifference(shots[s].pixels[i], first[s].pixels[i]);
+            const int d = channelDifference(shots[s].pixels[i], reference[s].pixels[i]);
             worst = std::max(worst, d);
             if (d > 1) ++off;
         }
         EXPECT_LE(off, StrayPixels) << "pixels off by more than 1 (worst " << worst << ")";
-        EXPECT_GT(distinctColours(first[s].pixels), 3);
+        EXPECT_GT(distinctColours(reference[s].pixels), 3);
     }
+}
+
+TEST_P(SameFrames, AsTheFirstWayPixelForPixel) {
+    static const std::vector<Snapshot> first = run(firstWay);
+    expectSameFrames(first, run(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, SameFrames, ::testing::Values(bufferWay, windowWay),
@@ -196,6 +206,15 @@ std::vector<float> halved(const std::vector<Rgba>& pixels, int channel) {
             out.push_back(sum / 4);
         }
     return out;
+}
+
+// Below scale 1 on a software renderer the copy into the window is stretched on the CPU: the
+// frames are the ones the renderer's own stretch shows.
+TEST_F(PictureWays, TheStretchOnTheCpuShowsTheFramesTheRenderersStretchShows) {
+    const std::vector<Snapshot> renderers = run(halfByTheRenderer);
+    const std::vector<Snapshot> cpu = run(halfWay);
+    EXPECT_TRUE(stretchedOnCpu);
+    expectSameFrames(renderers, cpu);
 }
 
 TEST_F(PictureWays, HalfScaleAgreesWithFullScaleAfterScaling) {
@@ -452,5 +471,78 @@ TEST_F(PictureHome, NewScaleCarriesThePictureOver) {
             fill(0, 0, 1, 1);
         }
         pictureBuffer.release();
+    }
+}
+
+// The same stretch at any ratio of sizes, at the edges and with the window's alpha or without,
+// on the hardest picture there is: every texel unlike its neighbours in every channel. The
+// stretch rounds twice (each row, then between rows), the renderer once, so a few values may
+// be two steps apart here; smooth pictures stay within one (above).
+TEST_F(PictureHome, TheStretchOnTheCpuShowsWhatTheRenderersStretchShows) {
+    struct Case {
+        int w, h;
+        float scale;
+        GLenum windowFormat;
+    };
+    const Case cases[] = {
+        {256, 256, 0.35f, GL_RGBA8}, {300, 200, 0.7f, GL_RGBA8}, {257, 131, 0.5f, GL_RGBA8},
+        {640, 360, 0.85f, GL_RGB8},  {203, 97, 0.36f, GL_RGB8},  {400, 2, 0.5f, GL_RGBA8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " at " << c.scale
+                                        << (c.windowFormat == GL_RGB8 ? " without alpha" : ""));
+        GLuint window = 0, colour = 0;
+        glGenRenderbuffers(1, &colour);
+        glBindRenderbuffer(GL_RENDERBUFFER, colour);
+        glRenderbufferStorage(GL_RENDERBUFFER, c.windowFormat, c.w, c.h);
+        glGenFramebuffers(1, &window);
+        glBindFramebuffer(GL_FRAMEBUFFER, window);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+        pictureBuffer.window = window;
+        pictureBuffer.setRenderScale(c.scale);
+        ASSERT_EQ(pictureBuffer.start(c.w, c.h, false), 0);
+        const int pw = pictureBuffer.width, ph = pictureBuffer.height;
+        ASSERT_LT(pw * ph, c.w * c.h);
+        // Texels that change from one to the next in every channel, alpha too.
+        std::vector<uint8_t> texels(static_cast<size_t>(pw) * ph * 4);
+        uint32_t seed = 12345;
+        for (uint8_t& t : texels) {
+            seed = seed * 1664525u + 1013904223u;
+            t = static_cast<uint8_t>(seed >> 24);
+        }
+        glBindTexture(GL_TEXTURE_2D, pictureBuffer.colourTexture);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pw, ph, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+
+        auto shown = [&](bool onCpu) {
+            pictureBuffer.stretchOnCpu = onCpu;
+            glBindFramebuffer(GL_FRAMEBUFFER, window);
+            glClearColor(0.2f, 0.4f, 0.6f, 0.8f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            pictureBuffer.present(window);
+            std::vector<Rgba> out(static_cast<size_t>(c.w) * c.h);
+            glBindFramebuffer(GL_FRAMEBUFFER, window);
+            glReadPixels(0, 0, c.w, c.h, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+            return out;
+        };
+        shown(false); // the first copy is drawn as a quad; the stretches come after it
+        const std::vector<Rgba> renderers = shown(false);
+        const std::vector<Rgba> cpu = shown(true);
+        EXPECT_TRUE(pictureBuffer.stretchOnCpu) << "the stretch on the CPU was given up";
+        int off = 0, worst = 0;
+        for (size_t i = 0; i < cpu.size(); ++i) {
+            const int d = channelDifference(cpu[i], renderers[i]);
+            worst = std::max(worst, d);
+            if (d > 1) ++off;
+        }
+        EXPECT_LE(worst, 2);
+        EXPECT_LE(off, static_cast<int>(cpu.size() / 100)) << "pixels off by 2";
+        EXPECT_GT(distinctColours(cpu), 3);
+
+        pictureBuffer.release();
+        pictureBuffer.stretchOnCpu = false;
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+        glDeleteFramebuffers(1, &window);
+        glDeleteRenderbuffers(1, &colour);
     }
 }

@@ -441,18 +441,24 @@ bool ProgramRun::waitForLogLine(const std::string& line, double seconds) {
     return waitForFileLine(folder_ + "/app.log", line, seconds);
 }
 
-std::vector<uint8_t> ProgramRun::saveSettings(double seconds) {
-    // The program read its file at start; only a file written by this save may count.
-    std::remove(prefsPath().c_str());
+std::vector<uint8_t> saveSettingsByKey(const std::string& path, double seconds,
+                                       const std::function<void()>& pressSave,
+                                       const std::function<bool()>& running) {
+    std::remove(path.c_str());
     const auto t0 = std::chrono::steady_clock::now();
     while (secondsSince(t0) < seconds) {
-        typeText("!");
-        pause(0.5);
-        std::vector<uint8_t> bytes = readFileBytes(prefsPath());
+        pressSave();
+        ProgramRun::pause(0.5);
+        std::vector<uint8_t> bytes = readFileBytes(path);
         if (bytes.size() == static_cast<size_t>(Prefs::FileSize)) return bytes;
         if (!running()) break;
     }
     return {};
+}
+
+std::vector<uint8_t> ProgramRun::saveSettings(double seconds) {
+    return saveSettingsByKey(
+        prefsPath(), seconds, [this] { typeText("!"); }, [this] { return running(); });
 }
 
 bool ProgramRun::waitForTitleToPass(double seconds) {

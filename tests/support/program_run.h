@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -154,6 +155,12 @@ class ProgramRun {
 };
 
 std::vector<uint8_t> readFileBytes(const std::string& path);
+// "!" pressed (by pressSave) every half second until the settings file at path is written
+// whole: its bytes, or empty when the program ends or the seconds pass first. The file the
+// program read at its start is removed first, so only a file written by this save counts.
+std::vector<uint8_t> saveSettingsByKey(const std::string& path, double seconds,
+                                       const std::function<void()>& pressSave,
+                                       const std::function<bool()>& running);
 // The whole text of a file ("" when it cannot be read), and a text's lines.
 std::string fileText(const std::string& path);
 std::vector<std::string> textLines(const std::string& text);

@@ -240,6 +240,17 @@ void SwayRun::typeText(const std::string& text) const {
     command("wtype -s 500 -d 80 -- " + quoted(text));
 }
 
+std::vector<uint8_t> SwayRun::saveSettings(double seconds) {
+    return saveSettingsByKey(
+        folder_ + "/Vellumora.pref", seconds, [this] { typeText("!"); },
+        [this] { return running(); });
+}
+
+int SwayRun::quitAtOnce(double seconds) {
+    key({"Escape", "Escape"});
+    return waitExit(seconds);
+}
+
 void SwayRun::pointerTo(int x, int y) const {
     swaymsg("seat seat0 cursor set " + std::to_string(x) + " " + std::to_string(y));
 }

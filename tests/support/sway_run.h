@@ -42,6 +42,10 @@ class SwayRun {
     // Keys by their keysym names, and text, typed by one wtype each.
     void key(const std::vector<std::string>& keysyms) const;
     void typeText(const std::string& text) const;
+    // Saves with "!" as ProgramRun::saveSettings does: the file's bytes, empty on timeout.
+    std::vector<uint8_t> saveSettings(double seconds);
+    // ESC twice, the quick exit; the exit code as waitExit gives it.
+    int quitAtOnce(double seconds);
     // The pointer, in the compositor's layout (output 1 at 0,0, the next to its right).
     void pointerTo(int x, int y) const;
     void pointerBy(int dx, int dy) const;
