@@ -235,6 +235,7 @@ struct HandBmp {
     std::vector<uint8_t> palette;
     std::vector<std::vector<uint8_t>> pixels;
     Rgba8 tl, tr, bl, br;
+    uint32_t colours = 0; // the palette's entries as the header names them (0: as the depth)
 };
 
 std::vector<uint8_t> handBmp(const HandBmp& c) {
@@ -255,6 +256,7 @@ std::vector<uint8_t> handBmp(const HandBmp& c) {
         put(header, 12, 1, 2);
         put(header, 14, static_cast<uint32_t>(c.bits), 2);
         put(header, 16, c.compression, 4);
+        put(header, 32, c.colours, 4);
         for (size_t i = 0; i < c.masks.size(); ++i) {
             if (c.headerSize >= 40 + 4 * (i + 1)) {
                 put(header, 40 + 4 * i, c.masks[i], 4);
@@ -363,6 +365,19 @@ const HandBmp handBmps[] = {
      HalfWhite},
     {"palette8", 40, 8, 0, {}, fourColours, {{0}, {1}, {2}, {3}}, Red, Green, Blue, White},
     {"palette4", 40, 4, 0, {}, fourColours, {{0x01}, {}, {0x23}, {}}, Red, Green, Blue, White},
+    // A header that names two colours: the other indices are opaque black.
+    {"palette8_two_named",
+     40,
+     8,
+     0,
+     {},
+     fourColours,
+     {{0}, {1}, {2}, {3}},
+     Red,
+     Green,
+     {0, 0, 0, 255},
+     {0, 0, 0, 255},
+     2},
     {"palette1", 40, 1, 0, {}, fourColours, {{0x40}, {}, {0x80}, {}}, Red, Green, Green, Red},
     {"os2_palette8",
      12,
