@@ -121,9 +121,11 @@ TEST_F(AppLog, TheCutKeepsEscapesAndCharactersWhole) {
     logLine((std::string(197, 'x') + "\xc3\xa9").c_str());
     // A two-character escape that ends the text.
     logLine((std::string(197, 'x') + "\t").c_str());
+    // An escape that ends exactly at the 198th character is kept; the next one is not.
+    logLine((std::string(194, 'x') + "\x1b\x1b").c_str());
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(file(), std::string(196, 'x') + "\n" + std::string(197, 'x') + "\n" +
-                          std::string(197, 'x') + "\n");
+                          std::string(197, 'x') + "\n" + std::string(194, 'x') + "\\x1b\n");
 }
 
 TEST_F(AppLog, UnwritableLogStillEchoesAndReturnsOne) {
