@@ -58,6 +58,13 @@ void startRenderScale(const Options& o, int width, int height) {
                           choice.asked, choice.budget, choice.budget);
             logLine(note);
         }
+        if (o.rasterizerThreads > 0) {
+            char note[128];
+            std::snprintf(note, sizeof(note),
+                          "Rasterizer threads: %d, the budget's cores and one (LP_NUM_THREADS)",
+                          o.rasterizerThreads);
+            logLine(note);
+        }
         autoScale.start(choice.budget, effectiveMaxFps(o), choice.scale);
         pictureBuffer.warmUpScaledCopy();
         std::snprintf(scaleText, sizeof(scaleText), "auto from %g, budget %g cores", choice.scale,

@@ -311,6 +311,11 @@ TEST_P(RunKindDefaults, EachDefaultIsTheKindsOwn) {
                           renderer.compare(renderer.size() - one.size(), one.size(), one) == 0;
     EXPECT_EQ(automatic, k.autoScale) << renderer;
     EXPECT_EQ(fixedOne, !k.autoScale) << renderer;
+    // Where the scale follows the budget, the software renderer's threads do too: 1.5 cores
+    // and one.
+    const bool threads =
+        stage->log().find("Rasterizer threads: 3, the budget's cores and one") != std::string::npos;
+    EXPECT_EQ(threads, k.autoScale) << stage->log();
 
     // The intro, seen on screen a few seconds in.
     ProgramRun::pauseUntil(t0, 3.0);
