@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -58,17 +59,15 @@ void startRenderScale(const Options& o, int width, int height) {
                           choice.asked, choice.budget, choice.budget);
             logLine(note);
         }
-        if (o.rasterizerThreads > 0) {
-            char note[128];
-            std::snprintf(note, sizeof(note),
-                          "Rasterizer threads: %d, the budget's cores and one (LP_NUM_THREADS)",
-                          o.rasterizerThreads);
-            logLine(note);
-        }
         autoScale.start(choice.budget, effectiveMaxFps(o), choice.scale);
         pictureBuffer.warmUpScaledCopy();
         std::snprintf(scaleText, sizeof(scaleText), "auto from %g, budget %g cores", choice.scale,
                       choice.budget);
+        if (o.rasterizerThreads > 0) {
+            const size_t used = std::strlen(scaleText);
+            std::snprintf(scaleText + used, sizeof(scaleText) - used,
+                          ", %d rasterizer threads (LP_NUM_THREADS)", o.rasterizerThreads);
+        }
     } else {
         std::snprintf(scaleText, sizeof(scaleText), "%g%s", pictureBuffer.renderScale,
                       choice.automatic ? " (auto on a hardware renderer)" : "");

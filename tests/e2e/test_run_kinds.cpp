@@ -314,8 +314,8 @@ TEST_P(RunKindDefaults, EachDefaultIsTheKindsOwn) {
     // Where the scale follows the budget, the software renderer's threads do too: 1.5 cores
     // and one.
     const bool threads =
-        stage->log().find("Rasterizer threads: 3, the budget's cores and one") != std::string::npos;
-    EXPECT_EQ(threads, k.autoScale) << stage->log();
+        renderer.find(", 3 rasterizer threads (LP_NUM_THREADS)") != std::string::npos;
+    EXPECT_EQ(threads, k.autoScale) << renderer;
 
     // The intro, seen on screen a few seconds in.
     ProgramRun::pauseUntil(t0, 3.0);
