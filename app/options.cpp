@@ -423,6 +423,14 @@ RenderScaleChoice chooseRenderScale(const Options& o, RendererKind kind, int usa
     return c;
 }
 
+int rasterizerThreadsFor(const Options& o, int usableCores) {
+    const RenderScaleChoice c = chooseRenderScale(o, RendererKind::Software, usableCores);
+    if (!c.automatic) return 0;
+    int threads = static_cast<int>(std::ceil(c.budget)) + 1;
+    if (usableCores >= 1 && threads > usableCores) threads = usableCores;
+    return threads < 2 ? 2 : threads;
+}
+
 const char* versionText() {
     return "vellumora " VELLUMORA_VERSION;
 }

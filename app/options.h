@@ -89,6 +89,9 @@ struct Options {
     // The scale the first frames draw at: --scale S, else 1 (where an automatic scale starts).
     float renderScale = 1;
     double cpuBudget = 0; // --cpu-budget; 0: the default, limits::cpuBudgetDefault
+    // The rasterizer threads start-up gave a software renderer (LP_NUM_THREADS) where the
+    // user had not; 0 when it left them as they were.
+    int rasterizerThreads = 0;
     // Start with the title (the first scene step), or with the show itself.
     bool intro = true;
     // Hosted, the log is echoed to standard output only when asked for.
@@ -139,6 +142,12 @@ struct RenderScaleChoice {
     double asked;   // the budget --cpu-budget gave (0 for none)
 };
 RenderScaleChoice chooseRenderScale(const Options& o, RendererKind kind, int usableCores);
+// How many rasterizer threads to ask of Mesa's llvmpipe (LP_NUM_THREADS) before any GL is
+// made, for a run whose scale may follow the CPU budget on a software renderer: the budget's
+// whole cores and one more (at least 2, at most the usable cores), which keeps the frames'
+// wall time well inside the frame period while a frame costs less CPU than with a thread on
+// every core. 0 for every other run: a fixed scale, or its own window by default.
+int rasterizerThreadsFor(const Options& o, int usableCores);
 
 class PrefsOverrides;
 // The settings the options override for this run (window choice, count, speed, trails,

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -62,6 +63,11 @@ void startRenderScale(const Options& o, int width, int height) {
         pictureBuffer.warmUpScaledCopy();
         std::snprintf(scaleText, sizeof(scaleText), "auto from %g, budget %g cores", choice.scale,
                       choice.budget);
+        if (o.rasterizerThreads > 0) {
+            const size_t used = std::strlen(scaleText);
+            std::snprintf(scaleText + used, sizeof(scaleText) - used,
+                          ", %d rasterizer threads (LP_NUM_THREADS)", o.rasterizerThreads);
+        }
     } else {
         std::snprintf(scaleText, sizeof(scaleText), "%g%s", pictureBuffer.renderScale,
                       choice.automatic ? " (auto on a hardware renderer)" : "");

@@ -9,6 +9,7 @@
 #include "app/singletons.h"
 #include "backends/front_ends.h"
 #include "core/file_paths.h"
+#include "core/process_cpu.h"
 #include "sound/sound_quiet.h"
 #include "text/app_log.h"
 
@@ -48,6 +49,12 @@ int main(int argc, char** argv) {
         const char* v = std::getenv(name);
         return v && *v;
     };
+    // Mesa's llvmpipe reads its thread count when the first context is made.
+    if (!set("LP_NUM_THREADS")) {
+        options.rasterizerThreads = rasterizerThreadsFor(options, usableCores());
+        if (options.rasterizerThreads > 0)
+            setenv("LP_NUM_THREADS", std::to_string(options.rasterizerThreads).c_str(), 1);
+    }
     if (options.hosted && !options.verbose) {
         // A screensaver host expects a hack to be silent unless something is wrong: the log
         // goes to its file only, and the sound libraries keep their chatter to themselves. A

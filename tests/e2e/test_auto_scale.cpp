@@ -66,6 +66,8 @@ TEST(AutoScale, HostedOnTwoCoresSettlesBelowOneAndHoldsThirtyFramesASecond) {
     EXPECT_NE(line.find("llvmpipe"), std::string::npos) << line;
     EXPECT_NE(line.find(", software; picture: "), std::string::npos) << line;
     EXPECT_NE(line.find("scale auto from 1, budget 1.5 cores"), std::string::npos) << line;
+    // The two rasterizer threads asked for here stay as they are.
+    EXPECT_EQ(line.find("rasterizer threads"), std::string::npos) << line;
 
     // The main step, from 10 s on, is what brings it down.
     const auto t0 = std::chrono::steady_clock::now();

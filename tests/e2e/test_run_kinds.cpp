@@ -311,6 +311,11 @@ TEST_P(RunKindDefaults, EachDefaultIsTheKindsOwn) {
                           renderer.compare(renderer.size() - one.size(), one.size(), one) == 0;
     EXPECT_EQ(automatic, k.autoScale) << renderer;
     EXPECT_EQ(fixedOne, !k.autoScale) << renderer;
+    // Where the scale follows the budget, the software renderer's threads do too: 1.5 cores
+    // and one.
+    const bool threads =
+        renderer.find(", 3 rasterizer threads (LP_NUM_THREADS)") != std::string::npos;
+    EXPECT_EQ(threads, k.autoScale) << renderer;
 
     // The intro, seen on screen a few seconds in.
     ProgramRun::pauseUntil(t0, 3.0);

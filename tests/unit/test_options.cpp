@@ -384,6 +384,38 @@ TEST(Options, CpuBudgetAboveTheUsableCoresIsTakenAsThem) {
     }
 }
 
+// The rasterizer threads asked of a software renderer: where the scale may follow the budget,
+// its whole cores and one, within the cores there are; elsewhere none asked.
+TEST(Options, RasterizerThreadsFollowTheBudgetWhereTheScaleMay) {
+    struct Case {
+        std::vector<std::string> args;
+        int cores;
+        int threads;
+    };
+    const Case cases[] = {
+        {{"--root"}, 15, 3},                        // hosted: 1.5 cores and one
+        {{"--saver"}, 15, 3},                       // a saver is hosted too
+        {{"--wallpaper"}, 15, 3},                   // and a wallpaper
+        {{"--scale", "auto"}, 15, 3},               // asked for in its own window
+        {{"--root", "--cpu-budget", "4"}, 15, 5},   // four whole cores and one
+        {{"--root", "--cpu-budget", "0.5"}, 15, 2}, // never fewer than two
+        {{"--root", "--cpu-budget", "2.5"}, 2, 2},  // the budget at the two cores there are
+        {{"--root", "--cpu-budget", "2"}, 3, 3},    // three cores, three threads at most
+        {{}, 15, 0},                                // its own window: scale 1 by default
+        {{"--root", "--scale", "1"}, 15, 0},        // a fixed scale
+        {{"--root", "--scale", "0.5"}, 15, 0},
+    };
+    for (const Case& c : cases) {
+        std::string label;
+        for (const std::string& a : c.args)
+            label += a + " ";
+        SCOPED_TRACE(label + "on " + std::to_string(c.cores) + " cores");
+        const Parsed p = parse(c.args);
+        ASSERT_EQ(p.result, ParseRun) << p.error;
+        EXPECT_EQ(rasterizerThreadsFor(p.options, c.cores), c.threads);
+    }
+}
+
 TEST(Options, FrameCapDefaultsByMode) {
     EXPECT_EQ(effectiveMaxFps(parse({}).options), 0);
     EXPECT_EQ(effectiveMaxFps(parse({"--root"}).options), 60);
