@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/folder_scan.h"
+#include "support/ordinary_user.h"
 
 namespace {
 
@@ -115,31 +116,18 @@ TEST(FolderScan, UnreadableFoldersAndEntriesArePassedOver) {
     ASSERT_EQ(mkfifo((t.root + "/pipe.jpg").c_str(), 0644), 0);
     ASSERT_EQ(chmod((t.root + "/locked").c_str(), 0), 0);
     // The superuser reads any folder: the listing then runs as an ordinary user.
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
-        FolderScan scan(t.root);
-        while (scan.step(16)) {
-        }
-        std::string all;
-        for (const std::string& f : scan.files)
-            all += f.substr(t.root.size() + 1) + "\n";
-        if (write(fds[1], all.data(), all.size()) < 0) _exit(4);
-        _exit(0);
-    }
-    close(fds[1]);
     std::string listed;
-    char buffer[256];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
-        listed.append(buffer, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(asOrdinaryUser(
+        [&] {
+            FolderScan scan(t.root);
+            while (scan.step(16)) {
+            }
+            std::string all;
+            for (const std::string& f : scan.files)
+                all += f.substr(t.root.size() + 1) + "\n";
+            return all;
+        },
+        listed));
     EXPECT_EQ(listed, "open.jpg\n");
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/process_cpu.h"
+#include "support/ordinary_user.h"
 #include "textures/picture_loader.h"
 #include "tools/picture_writer.h"
 
@@ -333,28 +334,15 @@ TEST(PictureLoader, AFolderOrPictureTheUserCannotReadIsOneLineWhy) {
     ASSERT_EQ(chmod((f.dir + "/locked.jpg").c_str(), 0), 0);
     ASSERT_EQ(mkdir((f.dir + "/locked").c_str(), 0), 0);
     const std::string names[] = {"open.jpg", "locked.jpg", "locked"};
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
-        std::string all;
-        for (const std::string& name : names)
-            all += unusablePicturePath(f.dir + "/" + name) + "\n";
-        if (write(fds[1], all.data(), all.size()) < 0) _exit(4);
-        _exit(0);
-    }
-    close(fds[1]);
     std::string said;
-    char buffer[512];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
-        said.append(buffer, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(asOrdinaryUser(
+        [&] {
+            std::string all;
+            for (const std::string& name : names)
+                all += unusablePicturePath(f.dir + "/" + name) + "\n";
+            return all;
+        },
+        said));
     std::vector<std::string> lines;
     for (size_t from = 0, end; (end = said.find('\n', from)) != std::string::npos; from = end + 1)
         lines.push_back(said.substr(from, end - from));
