@@ -19,15 +19,18 @@ std::string joinPath(const std::string& folder, const char* name) {
     return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-// The kernel's own file systems, known by their type rather than by where they are mounted:
-// their folders describe processes and devices (with links back into the whole tree), never
-// hold pictures, and can be endless. tmpfs is not among them: /tmp, /run and /dev/shm hold
-// real files (and /dev itself, a devtmpfs that reports tmpfs's type, holds only devices,
-// which the listing passes over by their type).
 bool pseudoFileSystem(int fd) {
     struct statfs fs {};
-    if (fstatfs(fd, &fs) != 0) return false;
-    switch (static_cast<unsigned long>(fs.f_type)) {
+    return fstatfs(fd, &fs) == 0 && pseudoFileSystemType(static_cast<unsigned long>(fs.f_type));
+}
+
+} // namespace
+
+// tmpfs is not among them: /tmp, /run and /dev/shm hold real files (and /dev itself, a
+// devtmpfs that reports tmpfs's type, holds only devices, which the listing passes over by
+// their type).
+bool pseudoFileSystemType(unsigned long type) {
+    switch (type) {
     case 0x9fa0:     // proc
     case 0x62656572: // sysfs
     case 0x1cd1:     // devpts
@@ -50,8 +53,6 @@ bool pseudoFileSystem(int fd) {
         return false;
     }
 }
-
-} // namespace
 
 bool isPictureName(const char* name) {
     static const char* const endings[] = {".jpg", ".jpeg", ".jpe", ".jfif",

@@ -21,6 +21,11 @@ constexpr long FolderEntryCap = 1000000;
 // a listing holds at most FolderDepthCap + 1 open folders).
 constexpr int FolderDepthCap = 40;
 
+// The kernel's own file systems, known by the type statfs gives rather than by where they are
+// mounted: their folders describe processes and devices (with links back into the whole tree),
+// never hold pictures, and can be endless.
+bool pseudoFileSystemType(unsigned long type);
+
 // True for the names the swarm reads: .jpg .jpeg .jpe .jfif .png .webp .gif .bmp, any case.
 bool isPictureName(const char* name);
 

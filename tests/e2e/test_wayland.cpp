@@ -181,21 +181,35 @@ bool saveAndRead(SwayRun& run, Prefs& out) {
     return true;
 }
 
-// A key held down repeats at the compositor's rate after its delay (sway's defaults: 25 a
-// second after 600 ms), as X's autorepeat does under GLUT: Page Up held for 1.6 s raises the
-// main speed (x 1.05263 a press) many times over, not once.
+// A key held down repeats at the compositor's rate after its delay, as X's autorepeat does
+// under GLUT: Page Up held for 1.6 s raises the main speed (x 1.05263 a press) many times over
+// at sway's defaults (25 a second after 600 ms), and about three times at 1 a second after
+// 200 ms (the press, then repeats at 0.2 and 1.2 s).
 TEST(Wayland, AHeldKeyRepeatsAsTheCompositorAsks) {
     SwayRun run;
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.startProgram({"--no-intro", "--window", "--user-mode", "--speed", "0.5"}));
     ASSERT_TRUE(run.waitForLogLine("Ready...", 20)) << run.stdoutText();
-    Prefs before, after;
-    ASSERT_TRUE(saveAndRead(run, before)) << run.log();
-    run.command("wtype -s 500 -P Prior -s 1600 -p Prior");
-    ASSERT_TRUE(saveAndRead(run, after)) << run.log();
-    const double presses = std::log(after.mainSpeed / before.mainSpeed) / std::log(1.05263);
-    EXPECT_GT(presses, 8) << "Page Up did not repeat";
-    EXPECT_LT(presses, 40) << "Page Up repeated faster than asked";
+    // Presses counted: more than `above`, fewer than `below`.
+    const struct {
+        const char* rate; // sway's keyboard settings, none for its defaults
+        const char* delay;
+        double above, below;
+    } cases[] = {{nullptr, nullptr, 8, 40}, {"1", "200", 1.5, 4.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate ? c.rate : "sway's defaults");
+        if (c.rate) {
+            run.swaymsg(std::string("input type:keyboard repeat_rate ") + c.rate);
+            run.swaymsg(std::string("input type:keyboard repeat_delay ") + c.delay);
+        }
+        Prefs before, after;
+        ASSERT_TRUE(saveAndRead(run, before)) << run.log();
+        run.command("wtype -s 500 -P Prior -s 1600 -p Prior");
+        ASSERT_TRUE(saveAndRead(run, after)) << run.log();
+        const double presses = std::log(after.mainSpeed / before.mainSpeed) / std::log(1.05263);
+        EXPECT_GT(presses, c.above) << "Page Up did not repeat";
+        EXPECT_LT(presses, c.below) << "Page Up repeated faster than asked";
+    }
 }
 
 TEST(Wayland, SaverCoversBothOutputsAndEndsOnAKeyOnlyAfterTheGrace) {

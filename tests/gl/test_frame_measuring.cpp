@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -149,6 +150,15 @@ const CostCase costCases[] = {
     {"UncappedFramesBackToBack", 0, 8, 6, 0, 8, 6, 8, false, false},
 };
 
+// The log's lines that begin with `prefix`, in the folder the program runs in.
+std::vector<std::string> logLinesStarting(const std::string& prefix) {
+    std::ifstream in("app.log");
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        if (l.rfind(prefix, 0) == 0) lines.push_back(l);
+    return lines;
+}
+
 class FrameCostFromTheLoop : public FrameMeasuring,
                              public ::testing::WithParamInterface<CostCase> {};
 
@@ -180,9 +190,21 @@ TEST_P(FrameCostFromTheLoop, IsWhatTheFrameTookAndTheScaleFollowsIt) {
     }
     EXPECT_GT(checked, 100);
     EXPECT_EQ(known.sleeps > 0, c.paced);
+    // Each change is a line of the log: "Render scale S at N frames a second", or with no cap
+    // "Render scale S, no frame cap".
+    const std::vector<std::string> changes = logLinesStarting("Render scale ");
+    EXPECT_EQ(static_cast<int>(changes.size()), scale.decisions().changes());
     if (c.lowered) {
         EXPECT_LT(scale.scale(), 1.0f);
         EXPECT_GE(scale.decisions().changes(), 1);
+        char last[96];
+        if (c.maxFps > 0)
+            std::snprintf(last, sizeof(last), "Render scale %.2f at %d frames a second",
+                          scale.scale(), scale.frameRate());
+        else
+            std::snprintf(last, sizeof(last), "Render scale %.2f, no frame cap", scale.scale());
+        ASSERT_FALSE(changes.empty());
+        EXPECT_EQ(changes.back(), last);
     } else {
         EXPECT_FLOAT_EQ(scale.scale(), 1.0f);
         EXPECT_EQ(scale.decisions().changes(), 0);
@@ -191,6 +213,24 @@ TEST_P(FrameCostFromTheLoop, IsWhatTheFrameTookAndTheScaleFollowsIt) {
 
 INSTANTIATE_TEST_SUITE_P(FrameMeasuring, FrameCostFromTheLoop, ::testing::ValuesIn(costCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Without a cap the budget is weighed at 60 frames a second: 30 ms of CPU a frame is 1.2 times
+// the budget there, so the first change lowers the scale and keeps the frames uncapped, and
+// its line says so.
+TEST_F(FrameMeasuring, AChangeWithoutACapSaysSoInTheLog) {
+    start(0, knownTiming, knownWorkSwap);
+    known.workNanos = 20 * Nanos / 1000;
+    known.workCpu = 0.03;
+    const AutoScale& scale = autoRenderScale();
+    while (scale.decisions().changes() == 0 && known.now < 1010 * Nanos)
+        turn();
+    ASSERT_EQ(scale.decisions().changes(), 1);
+    EXPECT_LT(scale.scale(), 1.0f);
+    EXPECT_EQ(scale.frameRate(), 0);
+    char line[96];
+    std::snprintf(line, sizeof(line), "Render scale %.2f, no frame cap", scale.scale());
+    EXPECT_EQ(logLinesStarting("Render scale "), std::vector<std::string>{line});
+}
 
 // On the system's clocks at a cap of 5 frames a second: another thread's 20 ms of CPU a frame
 // is counted, the pacer's wait of most of the 200 ms is not part of the frame's wall time, and

@@ -123,8 +123,19 @@ TEST_F(FrameGl, PresentCopiesThePictureExactlyAndLeavesTheFrameStateAlone) {
     }
 }
 
+namespace {
+// GL names among the first few thousand that are textures and framebuffers now.
+int livingGlObjects() {
+    int n = 0;
+    for (GLuint name = 1; name < 4096; ++name)
+        n += (glIsTexture(name) ? 1 : 0) + (glIsFramebuffer(name) ? 1 : 0);
+    return n;
+}
+} // namespace
+
 // The warm-up before the first frame of an automatic scale changes nothing a frame sees: the
-// picture, the framebuffer and texture bound, the scissor, and which copy comes first.
+// picture, the framebuffer and texture bound, the scissor, and which copy comes first; and the
+// small buffer it copies through is gone after it.
 TEST_F(FrameGl, WarmUpOfTheScaledCopyLeavesThePictureAndTheStateAlone) {
     pictureBuffer.window = static_cast<unsigned>(target);
     pictureBuffer.copies = 0;
@@ -140,10 +151,12 @@ TEST_F(FrameGl, WarmUpOfTheScaledCopyLeavesThePictureAndTheStateAlone) {
     glBindTexture(GL_TEXTURE_2D, other);
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 0, 10, 10);
+    const int objects = livingGlObjects();
 
     pictureBuffer.warmUpScaledCopy();
 
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_EQ(livingGlObjects(), objects) << "the warm-up left a texture or framebuffer behind";
     GLint bound = 0, texture = 0, scissor[4] = {};
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);

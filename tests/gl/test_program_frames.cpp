@@ -148,11 +148,14 @@ INSTANTIATE_TEST_SUITE_P(CameraModes, PopupHold,
 
 // The exit fade is 2 s of the time the user sees, whether ESC comes early in the first intro
 // or late enough for the intro's step back of the clock to fall inside the fade; its alpha
-// only ever rises, and the intro's end applies no look of the main step over it.
+// only ever rises, and the intro's end applies no look of the main step over it. At the end
+// the window the backend started the program with is the one it is asked to destroy.
 TEST_F(ProgramFrames, ExitFadeLastsTwoSecondsWhereverItStartsInTheFirstIntro) {
     for (const int escapeAt : {5000, 9520}) {
         SCOPED_TRACE(escapeAt);
-        startProgram(Width, Height);
+        const int window = escapeAt / 1000;
+        testPlatform.destroyedWindow = -1;
+        startProgram(Width, Height, Options{}, window);
         framesUntil(escapeAt);
         handleKey(EscapeKey, 0, 0);
         ASSERT_NE(exitStartTime, 0);
@@ -168,6 +171,7 @@ TEST_F(ProgramFrames, ExitFadeLastsTwoSecondsWhereverItStartsInTheFirstIntro) {
             lookApplied = lookApplied || prefs.fade != 0 || prefs.screenClear != 0;
         }
         EXPECT_EQ(testPlatform.exitCode, 0);
+        EXPECT_EQ(testPlatform.destroyedWindow, window);
         EXPECT_FALSE(alphaFell);
         EXPECT_FALSE(lookApplied);
         EXPECT_GT(lastAlpha, 0.9f);

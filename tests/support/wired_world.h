@@ -59,8 +59,9 @@ inline void wireDialogs() {
 // The program's own start, on the recording platform, in a window of this size with the
 // default settings, the test clock at 0 and the log in the working folder; frames can follow
 // (they need a GL context).
-inline void startProgram(int width, int height, const Options& options = Options{}) {
+inline void startProgram(int width, int height, const Options& options = Options{},
+                         int window = 0) {
     wireWorld();
     resetLogForTest();
-    if (startProgram(testPlatformTable(), options, width, height) != 0) std::abort();
+    if (startProgram(testPlatformTable(), options, width, height, window) != 0) std::abort();
 }

@@ -91,6 +91,11 @@ TEST(LogSafe, EscapesControlsAndInvalidUtf8AndKeepsValidUtf8) {
         {"surrogate \xed\xa0\x80", "surrogate \\xed\\xa0\\x80"},
         {"c1 csi \xc2\x9b", "c1 csi \\xc2\\x9b"},
         {"nbsp \xc2\xa0", "nbsp \xc2\xa0"},
+        // The last lead byte of each length, and the highest code point and one past it.
+        {"u+7ff \xdf\xbf", "u+7ff \xdf\xbf"},
+        {"u+fffd \xef\xbf\xbd", "u+fffd \xef\xbf\xbd"},
+        {"u+10ffff \xf4\x8f\xbf\xbf", "u+10ffff \xf4\x8f\xbf\xbf"},
+        {"past \xf4\x90\x80\x80", "past \\xf4\\x90\\x80\\x80"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(logSafe(c.raw), c.written) << c.raw;
@@ -114,8 +119,13 @@ TEST_F(AppLog, TheCutKeepsEscapesAndCharactersWhole) {
     testing::internal::CaptureStdout();
     logLine((std::string(196, 'x') + "\x1b").c_str());
     logLine((std::string(197, 'x') + "\xc3\xa9").c_str());
+    // A two-character escape that ends the text.
+    logLine((std::string(197, 'x') + "\t").c_str());
+    // An escape that ends exactly at the 198th character is kept; the next one is not.
+    logLine((std::string(194, 'x') + "\x1b\x1b").c_str());
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(file(), std::string(196, 'x') + "\n" + std::string(197, 'x') + "\n");
+    EXPECT_EQ(file(), std::string(196, 'x') + "\n" + std::string(197, 'x') + "\n" +
+                          std::string(197, 'x') + "\n" + std::string(194, 'x') + "\\x1b\n");
 }
 
 TEST_F(AppLog, UnwritableLogStillEchoesAndReturnsOne) {

@@ -159,6 +159,18 @@ TEST_F(DialogActions, IntegerSettingsTakeTheTruncatedValue) {
     act(5, 58, 1.5f);
     EXPECT_EQ(prefs.polygonMode, 1);
     EXPECT_EQ(status(), "Lines");
+    // The polygon slider names each of its modes, and nothing past them.
+    const struct {
+        float v;
+        int mode;
+        const char* said;
+    } polygonCases[] = {{0.0f, 0, "Polygons"}, {2.9f, 2, "Points"}, {3.2f, 3, ""}};
+    for (const auto& c : polygonCases) {
+        statusLabel.text[0] = '\0';
+        act(5, 58, c.v);
+        EXPECT_EQ(prefs.polygonMode, c.mode) << c.v;
+        EXPECT_EQ(status(), c.said) << c.v;
+    }
     act(0, 40, 3.2f);
     EXPECT_EQ(prefs.imageOption, 3);
     act(0, 31, 4.9f);

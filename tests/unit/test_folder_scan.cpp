@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "core/folder_scan.h"
+#include "support/ordinary_user.h"
 
 namespace {
 
@@ -114,31 +116,18 @@ TEST(FolderScan, UnreadableFoldersAndEntriesArePassedOver) {
     ASSERT_EQ(mkfifo((t.root + "/pipe.jpg").c_str(), 0644), 0);
     ASSERT_EQ(chmod((t.root + "/locked").c_str(), 0), 0);
     // The superuser reads any folder: the listing then runs as an ordinary user.
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
-        FolderScan scan(t.root);
-        while (scan.step(16)) {
-        }
-        std::string all;
-        for (const std::string& f : scan.files)
-            all += f.substr(t.root.size() + 1) + "\n";
-        if (write(fds[1], all.data(), all.size()) < 0) _exit(4);
-        _exit(0);
-    }
-    close(fds[1]);
     std::string listed;
-    char buffer[256];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
-        listed.append(buffer, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(asOrdinaryUser(
+        [&] {
+            FolderScan scan(t.root);
+            while (scan.step(16)) {
+            }
+            std::string all;
+            for (const std::string& f : scan.files)
+                all += f.substr(t.root.size() + 1) + "\n";
+            return all;
+        },
+        listed));
     EXPECT_EQ(listed, "open.jpg\n");
 }
 
@@ -186,6 +175,42 @@ TEST(FolderScan, TheKernelsOwnFileSystemsAreNeverEntered) {
         EXPECT_TRUE(pseudo.files.empty()) << root;
         EXPECT_EQ(pseudo.entries(), 0) << root;
     }
+}
+
+// The types are the kernel's own, most of them named in its header; those the header leaves
+// out (configfs, fusectl, mqueue) are the values the kernel's file systems report. Beside them
+// the file systems that hold real files are entered.
+TEST(FolderScan, KernelFileSystemsAreKnownByTheKernelsTypes) {
+    const struct {
+        const char* name;
+        unsigned long type;
+        bool pseudo;
+    } types[] = {
+        {"proc", PROC_SUPER_MAGIC, true},
+        {"sysfs", SYSFS_MAGIC, true},
+        {"devpts", DEVPTS_SUPER_MAGIC, true},
+        {"debugfs", DEBUGFS_MAGIC, true},
+        {"tracefs", TRACEFS_MAGIC, true},
+        {"securityfs", SECURITYFS_MAGIC, true},
+        {"cgroup", CGROUP_SUPER_MAGIC, true},
+        {"cgroup2", CGROUP2_SUPER_MAGIC, true},
+        {"pstore", PSTOREFS_MAGIC, true},
+        {"bpf", BPF_FS_MAGIC, true},
+        {"configfs", 0x62656570, true},
+        {"selinuxfs", SELINUX_MAGIC, true},
+        {"fusectl", 0x65735543, true},
+        {"mqueue", 0x19800202, true},
+        {"binfmt_misc", BINFMTFS_MAGIC, true},
+        {"efivarfs", EFIVARFS_MAGIC, true},
+        {"nsfs", NSFS_MAGIC, true},
+        {"tmpfs", TMPFS_MAGIC, false},
+        {"ext4", EXT4_SUPER_MAGIC, false},
+        {"fuse", FUSE_SUPER_MAGIC, false},
+        {"btrfs", BTRFS_SUPER_MAGIC, false},
+        {"nfs", NFS_SUPER_MAGIC, false},
+    };
+    for (const auto& t : types)
+        EXPECT_EQ(pseudoFileSystemType(t.type), t.pseudo) << t.name;
 }
 
 TEST(FolderScan, StopsAtItsCapAndListsALittleAtATime) {

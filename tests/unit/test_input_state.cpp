@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "app/program.h"
 #include "support/wired_world.h"
 
 namespace {
@@ -62,6 +63,20 @@ TEST_F(InputState, ArrowBitsFollowPressesAndReleases) {
                 keyState.onSpecialKeyUp(e.code);
         }
         EXPECT_EQ(keyState.arrows, c.arrows) << c.name;
+    }
+}
+
+// The program's own release callback, the one every backend calls, is what lets a held arrow
+// go: the camera stops when the key comes up.
+TEST_F(InputState, TheProgramsReleaseCallbackLetsTheArrowGo) {
+    for (int code : {KeyLeft, KeyRight, KeyUp, KeyDown}) {
+        keyState = KeyState{};
+        wireContext();
+        testPlatform.modifiers = 0;
+        keyState.onSpecialKey(code);
+        ASSERT_NE(keyState.arrows, 0) << code;
+        handleSpecialKeyUp(code, 0, 0);
+        EXPECT_EQ(keyState.arrows, 0) << code;
     }
 }
 

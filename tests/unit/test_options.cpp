@@ -487,6 +487,8 @@ TEST(Options, TableHoldsEveryOptionWithItsRange) {
             EXPECT_DOUBLE_EQ(o->max, r.max) << r.name;
         }
         EXPECT_GT(std::strlen(o->help), 10u) << r.name;
+        // "-h" is the one single-letter form.
+        EXPECT_EQ(o->shortName, std::strcmp(r.name, "help") == 0 ? 'h' : '\0') << r.name;
         // No option may shadow one of GLUT's.
         for (int g = 0; g < glutOptionCount(); ++g)
             EXPECT_STRNE(glutOptionTable()[g].name + 1, o->name);

@@ -219,6 +219,207 @@ TEST(PictureWorkingMemory, EachFormatCountsItsOwnWorkAgainstTheLimit) {
               "Picture skipped (needs too much memory): /p/bomb.webp");
 }
 
+// ---- the BMP reader's kinds of pixel -------------------------------------------------------
+
+// A 2 x 2 BMP written by hand as the format lays it out: the file header, a picture header of
+// `headerSize` bytes (the oldest one of 12, else 40 or more with any bit masks at 40..55),
+// `extra` (masks after the header, or the palette), then the rows, bottom first, each padded
+// to 4 bytes. `pixels` holds each pixel's bytes, top left, top right, bottom left, bottom
+// right; for fewer than 8 bits a pixel, the two pixels of a row share their first byte.
+struct HandBmp {
+    const char* name;
+    uint32_t headerSize;
+    int bits;
+    uint32_t compression;
+    std::vector<uint32_t> masks; // in the header (108 bytes and more) or after it
+    std::vector<uint8_t> palette;
+    std::vector<std::vector<uint8_t>> pixels;
+    Rgba8 tl, tr, bl, br;
+    uint32_t colours = 0; // the palette's entries as the header names them (0: as the depth)
+};
+
+std::vector<uint8_t> handBmp(const HandBmp& c) {
+    std::vector<uint8_t> header(c.headerSize, 0), extra = c.palette;
+    auto put = [](std::vector<uint8_t>& v, size_t at, uint32_t x, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            v[at + i] = static_cast<uint8_t>(x >> (8 * i));
+    };
+    put(header, 0, c.headerSize, 4);
+    if (c.headerSize == 12) {
+        put(header, 4, 2, 2);
+        put(header, 6, 2, 2);
+        put(header, 8, 1, 2);
+        put(header, 10, static_cast<uint32_t>(c.bits), 2);
+    } else {
+        put(header, 4, 2, 4);
+        put(header, 8, 2, 4);
+        put(header, 12, 1, 2);
+        put(header, 14, static_cast<uint32_t>(c.bits), 2);
+        put(header, 16, c.compression, 4);
+        put(header, 32, c.colours, 4);
+        for (size_t i = 0; i < c.masks.size(); ++i) {
+            if (c.headerSize >= 40 + 4 * (i + 1)) {
+                put(header, 40 + 4 * i, c.masks[i], 4);
+            } else {
+                extra.resize(extra.size() + 4);
+                put(extra, extra.size() - 4, c.masks[i], 4);
+            }
+        }
+    }
+    std::vector<uint8_t> rows;
+    for (int r : {2, 0}) {
+        std::vector<uint8_t> row = c.pixels[r];
+        if (c.bits >= 8) row.insert(row.end(), c.pixels[r + 1].begin(), c.pixels[r + 1].end());
+        row.resize((row.size() + 3) / 4 * 4, 0);
+        rows.insert(rows.end(), row.begin(), row.end());
+    }
+    const uint32_t dataStart = static_cast<uint32_t>(14 + header.size() + extra.size());
+    std::vector<uint8_t> out(14, 0);
+    out[0] = 'B';
+    out[1] = 'M';
+    put(out, 2, dataStart + static_cast<uint32_t>(rows.size()), 4);
+    put(out, 10, dataStart, 4);
+    out.insert(out.end(), header.begin(), header.end());
+    out.insert(out.end(), extra.begin(), extra.end());
+    out.insert(out.end(), rows.begin(), rows.end());
+    return out;
+}
+
+class BmpPixelKinds : public ::testing::TestWithParam<HandBmp> {};
+
+TEST_P(BmpPixelKinds, DecodeToTheirColours) {
+    const HandBmp& c = GetParam();
+    DecodedPicture p;
+    ASSERT_EQ(decode(handBmp(c), p), PictureDecoded);
+    ASSERT_EQ(p.width, 2);
+    ASSERT_EQ(p.height, 2);
+    EXPECT_TRUE(near(seen(p, 0, 0), c.tl, 0)) << "top left";
+    EXPECT_TRUE(near(seen(p, 1, 0), c.tr, 0)) << "top right";
+    EXPECT_TRUE(near(seen(p, 0, 1), c.bl, 0)) << "bottom left";
+    EXPECT_TRUE(near(seen(p, 1, 1), c.br, 0)) << "bottom right";
+}
+
+constexpr Rgba8 HalfWhite{255, 255, 255, 128};
+// Palette entries are blue, green, red and a byte unused (three bytes in the oldest header).
+const std::vector<uint8_t> fourColours = {0,   0, 255, 0, 0,   255, 0,   0,
+                                          255, 0, 0,   0, 255, 255, 255, 0};
+const HandBmp handBmps[] = {
+    {"rgb24",
+     40,
+     24,
+     0,
+     {},
+     {},
+     {{0, 0, 255}, {0, 255, 0}, {255, 0, 0}, {255, 255, 255}},
+     Red,
+     Green,
+     Blue,
+     White},
+    // 32 bits without masks: the fourth byte is alpha only when some pixel sets it.
+    {"rgb32_fourth_byte_unused",
+     40,
+     32,
+     0,
+     {},
+     {},
+     {{0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}, {255, 255, 255, 0}},
+     Red,
+     Green,
+     Blue,
+     White},
+    {"rgb32_with_alpha",
+     40,
+     32,
+     0,
+     {},
+     {},
+     {{0, 0, 255, 255}, {0, 255, 0, 255}, {255, 0, 0, 255}, {255, 255, 255, 128}},
+     Red,
+     Green,
+     Blue,
+     HalfWhite},
+    // 16 bits without masks are 5-5-5.
+    {"rgb16_555",
+     40,
+     16,
+     0,
+     {},
+     {},
+     {{0x00, 0x7C}, {0xE0, 0x03}, {0x1F, 0x00}, {0xFF, 0x7F}},
+     Red,
+     Green,
+     Blue,
+     White},
+    // BI_BITFIELDS (3) with its three masks after the 40-byte header: 5-6-5.
+    {"fields16_565",
+     40,
+     16,
+     3,
+     {0xF800, 0x07E0, 0x001F},
+     {},
+     {{0x00, 0xF8}, {0xE0, 0x07}, {0x1F, 0x00}, {0xFF, 0xFF}},
+     Red,
+     Green,
+     Blue,
+     White},
+    // BI_ALPHABITFIELDS (6): four masks after the 40-byte header, here red in the lowest byte.
+    {"alphafields32",
+     40,
+     32,
+     6,
+     {0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000},
+     {},
+     {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 128}},
+     Red,
+     Green,
+     Blue,
+     HalfWhite},
+    // The version 4 header (108 bytes) holds the four masks itself: alpha lowest, blue highest.
+    {"v4fields32",
+     108,
+     32,
+     3,
+     {0x0000FF00, 0x00FF0000, 0xFF000000, 0x000000FF},
+     {},
+     {{255, 255, 0, 0}, {255, 0, 255, 0}, {255, 0, 0, 255}, {128, 255, 255, 255}},
+     Red,
+     Green,
+     Blue,
+     HalfWhite},
+    {"palette8", 40, 8, 0, {}, fourColours, {{0}, {1}, {2}, {3}}, Red, Green, Blue, White},
+    {"palette4", 40, 4, 0, {}, fourColours, {{0x01}, {}, {0x23}, {}}, Red, Green, Blue, White},
+    // A header that names two colours: the other indices are opaque black.
+    {"palette8_two_named",
+     40,
+     8,
+     0,
+     {},
+     fourColours,
+     {{0}, {1}, {2}, {3}},
+     Red,
+     Green,
+     {0, 0, 0, 255},
+     {0, 0, 0, 255},
+     2},
+    {"palette1", 40, 1, 0, {}, fourColours, {{0x40}, {}, {0x80}, {}}, Red, Green, Green, Red},
+    {"os2_palette8",
+     12,
+     8,
+     0,
+     {},
+     {0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255},
+     {{0}, {1}, {2}, {3}},
+     Red,
+     Green,
+     Blue,
+     White},
+};
+
+INSTANTIATE_TEST_SUITE_P(Bmp, BmpPixelKinds, ::testing::ValuesIn(handBmps),
+                         [](const ::testing::TestParamInfo<HandBmp>& info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST(PictureVariants, AnythingElseIsNotAPicture) {
     DecodedPicture p;
     for (const std::string text : {"", "hello", "%PDF-1.4 not a picture", "BZh91AY&SY"}) {

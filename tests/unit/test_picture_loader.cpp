@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/process_cpu.h"
+#include "support/ordinary_user.h"
 #include "textures/picture_loader.h"
 #include "tools/picture_writer.h"
 
@@ -168,6 +171,31 @@ TEST(PictureLoader, AtMostFourFinishedPicturesWaitForTheFrames) {
     EXPECT_TRUE(loader.finished());
 }
 
+// The loader's CPU time is its own thread's, read from that thread's clock while it runs
+// (here held alive waiting for room, after four decodes) and kept once it has ended: some of
+// the process's time, never more, and never going back.
+TEST(PictureLoader, ItsCpuTimeIsItsThreadsOwnWhileItRunsAndAfter) {
+    Folder f;
+    for (int i = 0; i < 6; ++i)
+        f.write("p" + std::to_string(i) + ".jpg", encodeJpeg(photoImage(1200, 900, i)));
+    PictureLoader loader;
+    EXPECT_EQ(loader.cpuSeconds(), 0);
+    loader.start(f.dir, PictureLimits(), 1, 30);
+    ASSERT_TRUE(waitFor([&] { return loader.decoded() == PictureLoader::QueueCapacity; }));
+    const double waiting = loader.cpuSeconds();
+    EXPECT_FALSE(loader.finished());
+    EXPECT_GT(waiting, 0.001) << "four decodes of 1200 x 900 took no CPU";
+    EXPECT_LE(waiting, processCpuSeconds());
+    std::vector<DecodedPicture> got;
+    std::vector<std::string> lines;
+    ASSERT_TRUE(runToEnd(loader, got, lines));
+    const double ended = loader.cpuSeconds();
+    EXPECT_GE(ended, waiting);
+    EXPECT_LE(ended, processCpuSeconds());
+    loader.stop();
+    EXPECT_EQ(loader.cpuSeconds(), ended);
+}
+
 TEST(PictureLoader, MorePicturesThanItKeepsGoRoundAgain) {
     Folder f;
     f.pictures(3);
@@ -292,4 +320,42 @@ TEST(PictureLoader, EveryKindOfPathAFolderOrOnePictureOrOneLineWhy) {
         EXPECT_EQ(lines, (std::vector<std::string>{"Pictures: " + c.listing}));
     }
     EXPECT_EQ(unusablePicturePath(""), "Pictures: no folder named" + keeps);
+}
+
+// A folder or a picture file the user may not read gives its one line too, as any other
+// unusable path; beside them a readable picture is usable. The superuser reads anything: the
+// paths are then looked at as an ordinary user.
+TEST(PictureLoader, AFolderOrPictureTheUserCannotReadIsOneLineWhy) {
+    Folder f;
+    ASSERT_EQ(chmod(f.dir.c_str(), 0755), 0);
+    f.write("open.jpg", encodeJpeg(photoImage(8, 8, 1)));
+    f.write("locked.jpg", encodeJpeg(photoImage(8, 8, 2)));
+    ASSERT_EQ(chmod((f.dir + "/open.jpg").c_str(), 0644), 0);
+    ASSERT_EQ(chmod((f.dir + "/locked.jpg").c_str(), 0), 0);
+    ASSERT_EQ(mkdir((f.dir + "/locked").c_str(), 0), 0);
+    const std::string names[] = {"open.jpg", "locked.jpg", "locked"};
+    std::string said;
+    ASSERT_TRUE(asOrdinaryUser(
+        [&] {
+            std::string all;
+            for (const std::string& name : names)
+                all += unusablePicturePath(f.dir + "/" + name) + "\n";
+            return all;
+        },
+        said));
+    std::vector<std::string> lines;
+    for (size_t from = 0, end; (end = said.find('\n', from)) != std::string::npos; from = end + 1)
+        lines.push_back(said.substr(from, end - from));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "");
+    const std::string keeps = "; the swarm keeps its own textures";
+    for (size_t i = 1; i < 3; ++i) {
+        SCOPED_TRACE(names[i]);
+        const std::string& line = lines[i];
+        const std::string start = "Pictures: " + f.dir + "/" + names[i] + " ";
+        EXPECT_EQ(line.compare(0, start.size(), start), 0) << line;
+        EXPECT_NE(line.find("cannot be read"), std::string::npos) << line;
+        ASSERT_GE(line.size(), keeps.size()) << line;
+        EXPECT_EQ(line.substr(line.size() - keeps.size()), keeps) << line;
+    }
 }

@@ -58,6 +58,19 @@ TEST(PrefsOverrides, EveryLookOptionLandsInItsSetting) {
     EXPECT_EQ(p.fpsClock, 1);
 }
 
+// The lowest value each look option takes lands over a record that holds another: no
+// letterbox bars (0), one image, the slowest speed, the window.
+TEST(PrefsOverrides, EachLookOptionsLowestValueLandsToo) {
+    PrefsOverrides o;
+    setOverrides(parsed({"--window", "--count", "1", "--speed", "0.1", "--letterbox", "0"}), o);
+    Prefs p = loadedRecord();
+    o.apply(p);
+    EXPECT_EQ(p.fullScreen, 0);
+    EXPECT_EQ(p.imageCount, 1);
+    EXPECT_FLOAT_EQ(p.mainSpeed, 0.1f);
+    EXPECT_EQ(p.letterbox, 0);
+}
+
 TEST(PrefsOverrides, AWindowGeometryAsksForAWindowUnlessFullScreenIsAsked) {
     PrefsOverrides o;
     setOverrides(parsed({"-geometry", "320x240+0+0"}), o);

@@ -29,6 +29,7 @@ struct Phase {
     float cliff = 2;     // above this scale the frame costs 1.6 times as much (caches overflow)
     double stall = 1;    // other processes hold the cores: the frame takes this much longer
     double loaderMs = 0; // the picture loader's CPU ms in each frame's span
+    bool intervalUnknown = false; // the frames come with no interval (0: unknown)
 };
 
 struct Row {
@@ -86,7 +87,7 @@ std::vector<Frame> run(const Row& row) {
         cost.cpu = cpu + p->loaderMs / 1000;
         cost.otherCpu = p->loaderMs / 1000;
         cost.busy = busy;
-        cost.interval = interval;
+        cost.interval = p->intervalUnknown ? 0 : interval;
         cost.splinterBusy = p->splinter;
         cost.width = p->width;
         cost.height = p->height;
@@ -166,6 +167,18 @@ const Row rows[] = {
      60,
      60,
      30},
+    // 10 ms is 0.4 of the budget at scale 1: from the floor at 45 frames the way back up
+    // reaches the full picture at the cap.
+    {"load falls far",
+     {{0, 50, W, H, false, 4}, {30, 10, W, H, false, 4}},
+     80,
+     0.05,
+     0,
+     1.0f,
+     1.0f,
+     60,
+     60,
+     30},
     // 30 ms at 1280 x 720: s = 0.89; at 1920 x 1080 (2.25 times the pixels) 67.5 ms: at the
     // floor 38 ms, 1.72 cores at 45 frames, 1.15 at 30.
     {"window grows",
@@ -235,6 +248,19 @@ const Row rows[] = {
      30,
      0,
      false},
+    // The first of these with frames whose intervals are unknown: the cores busy are then
+    // taken as the frames' cost at the rate in force (0.8 cores at scale 1), under the budget.
+    {"other processes slow the frames, cores under budget, intervals unknown",
+     {{0, 20, W, H, false, 4, 2, 15, 0, true}},
+     60,
+     0.05,
+     0,
+     0.7f,
+     0.7f,
+     30,
+     30,
+     0,
+     false},
     // The picture loader decodes beside frames that fit at scale 1 (15 ms, 0.9 cores): 25 ms
     // of its CPU in each frame's span is 1.5 cores more, which is not the frames' cost.
     {"loader's CPU present",
@@ -247,20 +273,34 @@ const Row rows[] = {
      60,
      60,
      0},
-    // A cost that jumps by 1.6 above scale 0.82 (25 ms: 0.69 of the budget at 0.8, 1.22 at
-    // 0.85): the frames below the jump look cheap enough to raise, but a raise past it must
+    // A cost that jumps by 1.6 above scale 0.77 (25 ms: 0.63 of the budget at 0.75, 1.11 at
+    // 0.8): the frames below the jump look cheap enough to raise, but a raise past it must
     // be taken back once and not tried again for the rest of the two minutes (the try and its
-    // taking back are two changes more: settled within 15 s).
+    // taking back are two changes more: settled within 15 s), and the step just under the
+    // jump stays within reach.
     {"cost that jumps above a scale",
      {{0, 25, W, H, false, 4, 0.77f}},
      120,
      0.05,
      0,
-     0.7f,
-     0.8f,
+     0.75f,
+     0.75f,
      60,
      60,
      5},
+    // The same jump, then the load falls to 10 ms (0.64 of the budget at scale 1 with the
+    // jump): the frames are far cheaper than when the raise was taken back, so the step past
+    // the jump is tried again and the full picture comes back.
+    {"cost that jumps above a scale, then the load falls",
+     {{0, 25, W, H, false, 4, 0.77f}, {60, 10, W, H, false, 4, 0.77f}},
+     100,
+     0.05,
+     0,
+     1.0f,
+     1.0f,
+     60,
+     60,
+     60},
     // A load that swings by 8 % every few seconds, with a wide spread from frame to frame
     // (26 ms: 1.5 cores at 0.15 + 0.85 s^2 = 0.96, s = 0.98 on average): a swing is no change of
     // load, so
@@ -435,4 +475,19 @@ TEST(ScaleController, BudgetDecidesHowFarItComesDown) {
     EXPECT_EQ(rates[0], 30);
     EXPECT_FLOAT_EQ(settled[1], 1.0f);
     EXPECT_EQ(rates[1], 0);
+}
+
+// The cost weighed is the last second's: a load that creeps from 0.96 to 1.02 of the budget at
+// 20 s has the last second's mean over the budget two thirds of a second later, and the scale
+// comes down within the second; frames older than that do not hold it back.
+TEST(ScaleController, TheLastSecondsFramesAreWhatIsWeighed) {
+    const Row* creep = nullptr;
+    for (const Row& row : rows)
+        if (std::string(row.name) == "load creeps over the budget") creep = &row;
+    ASSERT_NE(creep, nullptr);
+    double firstChange = -1;
+    for (const Frame& f : run(*creep))
+        if (f.changed && f.at >= 20 && firstChange < 0) firstChange = f.at;
+    EXPECT_GE(firstChange, 20.5);
+    EXPECT_LT(firstChange, 21.0);
 }
